@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace velmora {
 // line number. Section and key names are case-sensitive. Order of sections and keys
 // is kept so a file writes back the way it was read.
 class IniFile {
-public:
+  public:
     IniFile() = default;
 
     // `source` names the text in warnings ("wheels", a file path).
@@ -51,7 +52,7 @@ public:
     // Written atomically (temporary file, then rename). False on failure, logged.
     bool Save(const std::filesystem::path& file) const;
 
-private:
+  private:
     struct Entry {
         std::string key;
         std::string value;
@@ -63,6 +64,9 @@ private:
     const Section* FindSection(std::string_view name) const;
     Section& SectionFor(std::string_view name);
     std::vector<Section> sections_;
+    // Section name -> position in sections_; files with hundreds of numbered
+    // sections are looked up section by section.
+    std::map<std::string, size_t, std::less<>> index_;
 };
 
 }  // namespace velmora
