@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora::server {
+
+// 40 lower-case hex digits of the SHA-1 of the bytes.
+std::string Sha1Hex(std::string_view bytes);
+// 64 lower-case hex digits of HMAC-SHA256(key, message).
+std::string HmacSha256Hex(std::string_view key, std::string_view message);
+// Compares without leaking, through timing, how much of a secret matched.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
+
+}  // namespace velmora::server

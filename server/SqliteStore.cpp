@@ -1,0 +1,280 @@
+#include "server/SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace velmora::server {
+
+namespace {
+
+// Each entry moves the schema one version on; never edit an entry once shipped.
+const char* const kMigrations[] = {
+    // 1: accounts keyed by the platform account id; nick_key is the case-folded nick.
+    "CREATE TABLE accounts ("
+    " id TEXT PRIMARY KEY,"
+    " nick TEXT NOT NULL,"
+    " nick_key TEXT NOT NULL UNIQUE,"
+    " facebook_id TEXT NOT NULL DEFAULT '',"
+    " money INTEGER NOT NULL DEFAULT 0,"
+    " gender INTEGER NOT NULL DEFAULT 1,"
+    " avatar INTEGER NOT NULL DEFAULT 1,"
+    " world INTEGER NOT NULL DEFAULT 1,"
+    " level INTEGER NOT NULL DEFAULT 0,"
+    " transitions INTEGER NOT NULL DEFAULT 0,"
+    " saved_at TEXT NOT NULL)",
+    // 2: the ranking reads money in order.
+    "CREATE INDEX accounts_by_money ON accounts (money DESC, id)",
+};
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw StoreError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+}  // namespace
+
+class SqliteStore::Connection {
+public:
+    explicit Connection(const std::string& path) {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError("sqlite: cannot open " + path + ": " + message);
+        }
+        // Concurrent writers wait for each other instead of failing at once.
+        sqlite3_busy_timeout(db_, 5000);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+    }
+    ~Connection() {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw StoreError(std::string("sqlite: ") + message);
+        }
+    }
+
+    // A prepared statement, reset and with its bindings cleared when the scope ends.
+    class Statement {
+    public:
+        Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+        ~Statement() {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        Statement& Bind(int i, const std::string& text) {
+            sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+            return *this;
+        }
+        Statement& Bind(int i, int64_t value) {
+            sqlite3_bind_int64(stmt_, i, value);
+            return *this;
+        }
+        // True while there is a row.
+        bool Step() {
+            int rc = sqlite3_step(stmt_);
+            if (rc == SQLITE_ROW) return true;
+            if (rc == SQLITE_DONE) return false;
+            Fail(db_, "step");
+        }
+        // For statements whose failure is an answer (unique nick): the result code.
+        int Run() { return sqlite3_step(stmt_); }
+        int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
+        std::string Text(int col) {
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+                     : std::string();
+        }
+
+    private:
+        sqlite3* db_;
+        sqlite3_stmt* stmt_;
+    };
+
+    Statement Prepare(const std::string& sql) {
+        auto it = statements_.find(sql);
+        if (it == statements_.end()) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                                   nullptr) != SQLITE_OK)
+                Fail(db_, "prepare");
+            it = statements_.emplace(sql, stmt).first;
+        }
+        return Statement(db_, it->second);
+    }
+
+    int Changes() const { return sqlite3_changes(db_); }
+    sqlite3* Handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+SqliteStore::SqliteStore(std::string path, int connections)
+    : path_(std::move(path)),
+      pool_([this] { return std::make_unique<Connection>(path_); }, std::max(1, connections)) {
+    auto db = pool_.Acquire();
+    // BEGIN IMMEDIATE: a second server starting on the same file waits its turn.
+    db->Exec("BEGIN IMMEDIATE");
+    try {
+        db->Exec(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+            " applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
+        int64_t current = 0;
+        {
+            auto q = db->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+            if (q.Step()) current = q.Int(0);
+        }
+        for (int64_t v = current + 1; v <= static_cast<int64_t>(std::size(kMigrations)); ++v) {
+            db->Exec(kMigrations[v - 1]);
+            db->Prepare("INSERT INTO schema_migrations (version) VALUES (?)").Bind(1, v).Step();
+        }
+        db->Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+SqliteStore::~SqliteStore() = default;
+
+int SqliteStore::SchemaVersion() {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+std::optional<Account> SqliteStore::Find(const std::string& id) {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare(
+        "SELECT nick, facebook_id, money, gender, avatar, world, level, transitions, saved_at"
+        " FROM accounts WHERE id = ?");
+    q.Bind(1, id);
+    if (!q.Step()) return std::nullopt;
+    Account a;
+    a.id = id;
+    a.nick = q.Text(0);
+    a.facebookId = q.Text(1);
+    a.money = static_cast<int>(q.Int(2));
+    a.gender = static_cast<int>(q.Int(3));
+    a.avatar = static_cast<int>(q.Int(4));
+    a.world = static_cast<int>(q.Int(5));
+    a.level = static_cast<int>(q.Int(6));
+    a.transitions = static_cast<int>(q.Int(7));
+    a.date = q.Text(8);
+    return a;
+}
+
+RegisterOutcome SqliteStore::Register(const std::string& id, const std::string& nick,
+                                      const std::string& nickKey, const std::string& date) {
+    auto db = pool_.Acquire();
+    bool existed = false;
+    {
+        auto q = db->Prepare("SELECT 1 FROM accounts WHERE id = ?");
+        q.Bind(1, id);
+        existed = q.Step();
+    }
+    auto q = db->Prepare(
+        "INSERT INTO accounts (id, nick, nick_key, saved_at) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (id) DO UPDATE SET nick = excluded.nick, nick_key = excluded.nick_key");
+    q.Bind(1, id).Bind(2, nick).Bind(3, nickKey).Bind(4, date);
+    int rc = q.Run();
+    if (rc == SQLITE_CONSTRAINT) return RegisterOutcome::NickTaken;
+    if (rc != SQLITE_DONE) Fail(db->Handle(), "register");
+    return existed ? RegisterOutcome::Renamed : RegisterOutcome::Created;
+}
+
+bool SqliteStore::SaveProgress(const std::string& id, const Progress& p) {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare(
+        "UPDATE accounts SET world = ?, level = ?, transitions = ?, money = ?, saved_at = ?"
+        " WHERE id = ?");
+    q.Bind(1, p.world).Bind(2, p.level).Bind(3, p.transitions).Bind(4, p.money);
+    q.Bind(5, p.date).Bind(6, id).Step();
+    return db->Changes() > 0;
+}
+
+bool SqliteStore::SetAvatar(const std::string& id, int gender, int avatar) {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare("UPDATE accounts SET gender = ?, avatar = ? WHERE id = ?");
+    q.Bind(1, gender).Bind(2, avatar).Bind(3, id).Step();
+    return db->Changes() > 0;
+}
+
+bool SqliteStore::SetFacebookId(const std::string& id, const std::string& facebookId) {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare("UPDATE accounts SET facebook_id = ? WHERE id = ?");
+    q.Bind(1, facebookId).Bind(2, id).Step();
+    return db->Changes() > 0;
+}
+
+std::vector<RankingEntry> SqliteStore::Top(int limit) {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare(
+        "SELECT nick, money, gender, avatar FROM accounts ORDER BY money DESC, id LIMIT ?");
+    q.Bind(1, limit);
+    std::vector<RankingEntry> out;
+    while (q.Step())
+        out.push_back({q.Text(0), static_cast<int>(q.Int(1)), static_cast<int>(q.Int(2)),
+                       static_cast<int>(q.Int(3))});
+    return out;
+}
+
+int64_t SqliteStore::CountRicherThan(int money) {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE money > ?");
+    q.Bind(1, money);
+    return q.Step() ? q.Int(0) : 0;
+}
+
+std::vector<int32_t> SqliteStore::AllMoneyAscending() {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare("SELECT money FROM accounts ORDER BY money DESC, id");
+    std::vector<int32_t> out;
+    while (q.Step()) out.push_back(static_cast<int32_t>(q.Int(0)));
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+int64_t SqliteStore::AccountCount() {
+    auto db = pool_.Acquire();
+    auto q = db->Prepare("SELECT COUNT(*) FROM accounts");
+    return q.Step() ? q.Int(0) : 0;
+}
+
+void SqliteStore::SeedAccounts(int64_t count, uint64_t seed) {
+    auto db = pool_.Acquire();
+    db->Exec("BEGIN IMMEDIATE");
+    try {
+        int64_t base = 0;
+        {
+            auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE id LIKE '1000%'");
+            if (q.Step()) base = q.Int(0);
+        }
+        for (int64_t i = 0; i < count; ++i) {
+            Account a = SeedAccount(base + i, seed);
+            auto q = db->Prepare(
+                "INSERT OR IGNORE INTO accounts (id, nick, nick_key, money, gender, avatar, world,"
+                " level, transitions, saved_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)");
+            q.Bind(1, a.id).Bind(2, a.nick).Bind(3, a.nick).Bind(4, a.money).Bind(5, a.gender);
+            q.Bind(6, a.avatar).Bind(7, a.world).Bind(8, a.level).Bind(9, a.date).Step();
+        }
+        db->Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace velmora::server

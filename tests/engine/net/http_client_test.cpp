@@ -1,0 +1,213 @@
+#include "engine/net/HttpClient.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A small HTTP server on an ephemeral loopback port, serving on its own thread.
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Greeting", "hi");
+            res.set_content("hello", "text/plain");
+        });
+        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("X-Seen-Type", req.get_header_value("Content-Type"));
+            res.set_content(req.body, "application/octet-stream");
+        });
+        server_.Post("/fail", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("{\"result\":-1}", "application/json");
+        });
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(1500ms);
+            res.set_content("late", "text/plain");
+        });
+        // Keep-alive connections each hold a worker; give the many-requests test room.
+        server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be lost.
+        while (!server_.is_running())
+            std::this_thread::sleep_for(1ms);
+    }
+    ~LoopbackServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A loopback port with nothing listening on it: bound once, then released.
+int RefusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool PollUntil(HttpClient& client, const std::function<bool()>& done,
+               std::chrono::milliseconds limit = 5000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        client.Poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    LoopbackServer server;
+    HttpClient client;
+};
+
+TEST_F(HttpClientTest, GetAndPostRoundTrip) {
+    std::optional<HttpResult> got, posted;
+    auto a = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult& r) { got = r; });
+    // Binary body with a zero byte inside must arrive whole.
+    std::string body("{\"a\":1}\0x", 9);
+    auto b = client.Post(server.Url("/echo"), body, {{"Content-Type", "application/json"}}, {},
+                         [&](const HttpResult& r) { posted = r; });
+    ASSERT_TRUE(PollUntil(client, [&] { return got && posted; }));
+
+    EXPECT_EQ(got->outcome, HttpOutcome::Ok);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, "hello");
+    EXPECT_EQ(got->Header("x-greeting"), "hi");
+
+    EXPECT_EQ(posted->outcome, HttpOutcome::Ok);
+    EXPECT_EQ(posted->body, body);
+    EXPECT_EQ(posted->Header("X-Seen-Type"), "application/json");
+    EXPECT_FALSE(a.Pending());
+    EXPECT_EQ(client.InFlight(), 0);
+}
+
+TEST_F(HttpClientTest, ServerErrorIsHttpErrorWithItsCode) {
+    std::optional<HttpResult> r;
+    auto t = client.Post(server.Url("/fail"), "x", {}, {}, [&](const HttpResult& x) { r = x; });
+    ASSERT_TRUE(PollUntil(client, [&] { return r.has_value(); }));
+    EXPECT_EQ(r->outcome, HttpOutcome::HttpError);
+    EXPECT_EQ(r->status, 500);
+
+    std::optional<HttpResult> missing;
+    auto u =
+        client.Get(server.Url("/nothing-here"), {}, {}, [&](const HttpResult& x) { missing = x; });
+    ASSERT_TRUE(PollUntil(client, [&] { return missing.has_value(); }));
+    EXPECT_EQ(missing->outcome, HttpOutcome::HttpError);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(HttpClientTest, RefusedPortAndTimeOutAreNetworkErrors) {
+    std::optional<HttpResult> refused, slow;
+    auto a = client.Get("http://127.0.0.1:" + std::to_string(RefusedPort()) + "/", {}, {},
+                        [&](const HttpResult& r) { refused = r; });
+    auto b =
+        client.Get(server.Url("/slow"), {}, {1.0, 0.3}, [&](const HttpResult& r) { slow = r; });
+    ASSERT_TRUE(PollUntil(client, [&] { return refused && slow; }));
+
+    EXPECT_EQ(refused->outcome, HttpOutcome::NetworkError);
+    EXPECT_EQ(refused->status, 0);
+    EXPECT_FALSE(refused->timedOut);
+    EXPECT_FALSE(refused->error.empty());
+
+    EXPECT_EQ(slow->outcome, HttpOutcome::NetworkError);
+    EXPECT_TRUE(slow->timedOut);
+    EXPECT_TRUE(slow->body.empty());
+}
+
+TEST_F(HttpClientTest, CancelledOrDroppedTokenNeverCallsBack) {
+    int calls = 0;
+    std::optional<HttpResult> witness;
+    auto cancelled = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) { ++calls; });
+    {
+        // The owner goes away before its answer arrives.
+        auto dropped =
+            client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) { ++calls; });
+    }
+    auto kept = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult& r) { witness = r; });
+    client.Poll();
+    cancelled.Cancel();
+    EXPECT_FALSE(cancelled.Pending());
+    ASSERT_TRUE(PollUntil(client, [&] { return witness.has_value(); }));
+    // Give the cancelled ones every chance to complete as well.
+    PollUntil(
+        client, [] { return false; }, 200ms);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(client.InFlight(), 0);
+}
+
+TEST_F(HttpClientTest, CallbackMayCancelAnotherFinishedRequestOrStartANewOne) {
+    int late = 0;
+    bool chained = false;
+    HttpRequestToken second, third;
+    auto first = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) {
+        second.Cancel();
+        third =
+            client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) { chained = true; });
+    });
+    second = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) { ++late; });
+    ASSERT_TRUE(PollUntil(client, [&] { return chained; }));
+    EXPECT_EQ(late, 0);
+}
+
+TEST_F(HttpClientTest, ManyRequestsInFlightAllComplete) {
+    constexpr int kCount = 24;
+    std::vector<HttpRequestToken> tokens;
+    std::vector<std::string> bodies(kCount);
+    int done = 0;
+    for (int i = 0; i < kCount; ++i) {
+        tokens.push_back(client.Post(server.Url("/echo"), "n" + std::to_string(i), {}, {},
+                                     [&, i](const HttpResult& r) {
+                                         bodies[i] = r.body;
+                                         ++done;
+                                     }));
+    }
+    EXPECT_EQ(client.InFlight(), kCount);
+    ASSERT_TRUE(PollUntil(client, [&] { return done == kCount; }));
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(bodies[i], "n" + std::to_string(i));
+}
+
+TEST(HttpClientLifetime, DestroyingTheClientDropsTransfersSilently) {
+    LoopbackServer server;
+    int calls = 0;
+    HttpRequestToken token;
+    {
+        HttpClient client;
+        token = client.Get(server.Url("/slow"), {}, {}, [&](const HttpResult&) { ++calls; });
+        client.Poll();
+    }
+    EXPECT_EQ(calls, 0);
+    token.Cancel();  // safe after the client is gone
+}
+
+}  // namespace
+}  // namespace velmora
