@@ -1,0 +1,115 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/ui/UiElement.h"
+
+namespace velmora {
+
+enum class DrawKind { Image, Text };
+
+// Something drawn in a node's rectangle: a colour (with alpha) and whether it
+// catches touches. A fully transparent graphic still catches them.
+class Graphic : public UiElement {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+    // Multiplied over `color` when drawn; buttons set it for their pressed and
+    // disabled looks, so game code that sets `color` never fights the transition.
+    Color stateTint = Color::White();
+
+    UiRole uiRole() const override { return UiRole::Graphic; }
+    virtual DrawKind kind() const = 0;
+    // The point (in screen space) lies in this graphic's rectangle, rotation and
+    // scale included.
+    bool ContainsScreenPoint(Vec2 point) const;
+};
+
+// Native sizes of pictures, in layout units. Pictures are loaded by the back-end,
+// which installs its provider here and keeps it alive; without one, SetNativeSize
+// keeps the current size.
+class PictureSizes {
+public:
+    virtual ~PictureSizes() = default;
+    virtual std::optional<Vec2> SizeOf(std::string_view picture) const = 0;
+
+    static void Set(const PictureSizes* provider);
+    static const PictureSizes* Current();
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+class Image : public Graphic {
+public:
+    std::string picture;  // resource name; empty draws a plain coloured rectangle
+    bool preserveAspect = false;
+    // Brightening of the picture's colours towards white: 0 as painted, 1 white.
+    float brightness = 0;
+    // Partial fill (progress bars, timers); none draws the whole picture.
+    std::optional<FillMethod> fillMethod;
+    float fillAmount = 1;
+    // Horizontal: 0 fills from the left, 1 from the right; Vertical: 0 from the
+    // bottom, 1 from the top; Radial360: 0 from the top, clockwise.
+    int fillOrigin = 0;
+
+    DrawKind kind() const override { return DrawKind::Image; }
+    // Sizes the node to the picture's native size (anchors collapse to a point).
+    // False, and the size unchanged, when the picture's size is unknown.
+    bool SetNativeSize();
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+// Horizontal (0 left .. 1 right) and vertical (0 bottom .. 1 top) fraction of an anchor.
+Vec2 AnchorFraction(TextAnchor anchor);
+
+// Measures laid-out text. The back-end installs one that uses its fonts; the default
+// is a deterministic estimate for headless runs: each code point 0.55 × the font size
+// wide (longest line), each line 1.2 × the font size high.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual Vec2 Measure(std::string_view text, float fontSize, bool bold) const = 0;
+
+    static void Set(const TextMeasurer* measurer);  // nullptr: back to the default
+    static const TextMeasurer& Current();
+};
+
+class HeadlessTextMeasurer : public TextMeasurer {
+public:
+    Vec2 Measure(std::string_view text, float fontSize, bool bold) const override;
+};
+
+class Text : public Graphic {
+public:
+    std::string text;  // UTF-8; "\n" breaks lines
+    float fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool bold = false;
+
+    DrawKind kind() const override { return DrawKind::Text; }
+    float preferredWidth() const;
+    float preferredHeight() const;
+};
+
+namespace ImageExtension {
+// Changes only the alpha of the graphic's colour.
+void SetAlpha(Graphic& graphic, float alpha);
+}  // namespace ImageExtension
+
+// Number of code points of a UTF-8 string (continuation bytes are not counted).
+std::size_t Utf8Length(std::string_view text);
+
+}  // namespace velmora
