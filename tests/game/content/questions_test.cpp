@@ -10,6 +10,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
 #include "game/content/NetworkQuestion.h"
+#include "game/content/QuestionFit.h"
 #include "game/content/QuestionsManager.h"
 #include "support/TestApp.h"
 
@@ -226,6 +227,33 @@ TEST(NetworkQuestionTest, AsQuestionHasNoFileIdAndKeepsTheHint) {
     Question q = nq.AsQuestion();
     EXPECT_EQ(q.QuestionId(), -1);
     EXPECT_EQ(q.Hint(), "Proverb");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Every shipped story world has enough puzzles, none repeats within a language, and
+// each fits the board and uses only letters of its language.
+TEST(ShippedQuestions, EveryWorldIsPlayableInEnglishAndPolish) {
+    QuestionsLoader loader;
+    for (const char* lang : {"en", "pl"}) {
+        const auto alphabet = QuestionFit::Alphabet(lang);
+        ASSERT_FALSE(alphabet.empty()) << lang;
+        std::set<std::string> texts;
+        for (int world = 1; world <= 29; ++world) {
+            auto questions = loader.LoadQuestions(QuestionsData(world, lang));
+            EXPECT_GE(questions.size(), 12u) << lang << " world " << world;
+            for (const Question& q : questions) {
+                EXPECT_EQ(QuestionFit::Problem(q.Text(), lang, alphabet), "")
+                    << lang << " world " << world << ": " << q.Text();
+                EXPECT_FALSE(q.Hint().empty()) << q.Text();
+                EXPECT_TRUE(texts.insert(q.Text()).second) << "repeated: " << q.Text();
+            }
+        }
+    }
 }
 
 }  // namespace
