@@ -3,16 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "game/player_state/PlayerAvatar.h"
 #include "game/player_state/PlayerData.h"
 
 namespace velmora {
-
-// A face a player or computer opponent can wear. The id is what the player record
-// and the game server store; together with the gender it names one picture.
-struct PlayerAvatar {
-    int id = 0;
-    std::string sprite;  // picture resource, e.g. "Avatars/male_03"
-};
 
 // The avatar catalogue by gender.
 class AvatarsManager {
