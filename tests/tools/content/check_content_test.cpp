@@ -1,0 +1,91 @@
+// check-content passes the shipped resources and names each problem of a broken copy.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/io/Resources.h"
+#include "support/TestApp.h"
+#include "support/ToolRun.h"
+
+namespace velmora {
+namespace {
+
+using test::RunTool;
+
+TEST(CheckContent, ShippedResourcesAreClean) {
+    test::ToolResult r = RunTool({"check-content"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+class BrokenContent : public ::testing::Test {
+  protected:
+    BrokenContent() {
+        std::filesystem::copy(Resources::Root(), dir_.path() / "res",
+                              std::filesystem::copy_options::recursive);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_.path() / "res" / name, std::ios::trunc) << text;
+    }
+    test::ToolResult Check() { return RunTool({"check-content", (dir_.path() / "res").string()}); }
+    test::TempDir dir_;
+};
+
+TEST_F(BrokenContent, EachProblemIsReportedWithItsFileAndPlace) {
+    Write("world_sentences_3_en",
+          "[question_0]\nquestion_text = FINE\nhint = Word\n"
+          "[question_1]\nquestion_text = THIS LINE IS MUCH TOO LONG#B#C#D#E\nhint = Word\n"
+          "[question_2]\nquestion_text = CAFÉ\nhint = Word\n"
+          "[question_3]\nquestion_text = CAT\nhint = Animal\n"
+          "[question_4]\nhint = Nothing\n"
+          "[question_5]\nquestion_text = WORD\n"
+          "[question_7]\nquestion_text = LOST\nhint = Word\n");
+    Write("worlds_bots/world_bots_4.ini",
+          "[world_bots]\nmin_chance_get_correct_letter = abc\nmax_chance_get_correct_letter = 0.5\n"
+          "min_chance_to_buy_vowels = 0.9\nmax_chance_to_buy_vowels = 0.1\n"
+          "min_chance_to_get_correct_vowel = 1\nmax_chance_to_get_correct_vowel = 1\n");
+    Write("NamesMale.ini", "[names]\nname_0 = Jan\n");
+    test::ToolResult r = Check();
+    EXPECT_EQ(r.exitCode, 1);
+    const char* expected[] = {
+        "world_sentences_3_en: question_1: more than 4 lines",
+        "world_sentences_3_en: question_2: 'É' is not a letter of the language",
+        "world_sentences_3_en: question_3: repeats an earlier puzzle: CAT",
+        "world_sentences_3_en: question_4: no question_text",
+        "world_sentences_3_en: question_5: no hint",
+        "world_sentences_3_en: question_7: comes after a gap in the numbering and is never read",
+        "worlds_bots/world_bots_4: world_bots/min_chance_get_correct_letter: 'abc' is not a chance",
+        "worlds_bots/world_bots_4: world_bots/chance_to_buy_vowels: min is above max",
+        "NamesMale: names: 1 names",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n--- got:\n" << r.out;
+}
+
+TEST_F(BrokenContent, MissingFilesAndAlphabetsThatDoNotFitTheKeys) {
+    std::filesystem::remove(dir_.path() / "res" / "world_sentences_29_pl");
+    std::filesystem::remove(dir_.path() / "res" / "bot_types" / "bot_type_3.ini");
+    std::string keyboards;
+    {
+        std::ifstream in(dir_.path() / "res" / "Keyboards.txt");
+        keyboards.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string line = "English (en) = A E I O U Y";
+    keyboards.replace(keyboards.find(line), line.size(), "English (en) = A E I O U B");
+    Write("Keyboards.txt", keyboards);
+    test::ToolResult r = Check();
+    EXPECT_EQ(r.exitCode, 1);
+    for (const char* expected : {"world_sentences_29_pl: missing: story mode needs 29 worlds",
+                                 "bot_types/bot_type_3: missing",
+                                 "Keyboards: English (en): 'B' is both a vowel and a consonant"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n--- got:\n" << r.out;
+}
+
+TEST(CheckContent, RefusesAFolderThatIsNotThere) {
+    test::ToolResult r = RunTool({"check-content", "/nonexistent/velmora"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(r.err.empty());
+}
+
+}  // namespace
+}  // namespace velmora
