@@ -9,21 +9,27 @@ bool Selectable::IsInteractable() const {
 }
 
 Selectable::State Selectable::currentState() const {
-    if (!IsInteractable()) return State::Disabled;
-    if (pointerDown_ && pointerInside_) return State::Pressed;
-    if (pointerInside_) return State::Highlighted;
+    if (!IsInteractable())
+        return State::Disabled;
+    if (pointerDown_ && pointerInside_)
+        return State::Pressed;
+    if (pointerInside_)
+        return State::Highlighted;
     return State::Normal;
 }
 
 Graphic* Selectable::Target() const {
-    if (Graphic* g = targetGraphic.Get()) return g;
+    if (Graphic* g = targetGraphic.Get())
+        return g;
     return node() ? node()->GetComponent<Graphic>() : nullptr;
 }
 
 void Selectable::ApplyTransition() {
-    if (transition != Transition::ColorTint) return;
+    if (transition != Transition::ColorTint)
+        return;
     Graphic* g = Target();
-    if (!g) return;
+    if (!g)
+        return;
     switch (currentState()) {
         case State::Normal:
             g->stateTint = colors.normal;
@@ -40,12 +46,15 @@ void Selectable::ApplyTransition() {
     }
 }
 
-void Selectable::OnEnable() { ApplyTransition(); }
+void Selectable::OnEnable() {
+    ApplyTransition();
+}
 
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = false;
     if (transition == Transition::ColorTint)
-        if (Graphic* g = Target()) g->stateTint = colors.normal;
+        if (Graphic* g = Target())
+            g->stateTint = colors.normal;
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
@@ -66,7 +75,8 @@ void Selectable::OnPointerExit(PointerEventData&) {
 }
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (IsInteractable()) onClick.Invoke();
+    if (IsInteractable())
+        onClick.Invoke();
 }
 
 }  // namespace velmora

@@ -16,7 +16,7 @@ class Selectable : public UiElement,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
-public:
+  public:
     enum class Transition { None, ColorTint };
     enum class State { Normal, Highlighted, Pressed, Disabled };
     struct Colors {
@@ -43,7 +43,7 @@ public:
     void OnPointerEnter(PointerEventData& data) override;
     void OnPointerExit(PointerEventData& data) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     // The group flags may change at any time: the look is brought up to date every
@@ -51,7 +51,7 @@ protected:
     void LateUpdate() override { ApplyTransition(); }
     void ApplyTransition();
 
-private:
+  private:
     Graphic* Target() const;
     bool pointerInside_ = false;
     bool pointerDown_ = false;
@@ -60,7 +60,7 @@ private:
 // A tap target. A tap on a button that is not interactable (or sits in a group that
 // is not) does nothing, although the touch stops at it.
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Event<> onClick;
     void OnPointerClick(PointerEventData& data) override;
 };

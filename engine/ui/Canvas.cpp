@@ -13,11 +13,14 @@ void ForEachGroup(const Node& node, F&& fn) {
         bool stop = false;
         for (auto& c : n->components()) {
             auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-            if (!g || !g->enabled() || g->destroyed()) continue;
+            if (!g || !g->enabled() || g->destroyed())
+                continue;
             fn(*g);
-            if (g->ignoreParentGroups) stop = true;
+            if (g->ignoreParentGroups)
+                stop = true;
         }
-        if (stop) return;
+        if (stop)
+            return;
     }
 }
 
@@ -41,11 +44,14 @@ bool EffectiveBlocksRaycasts(const Node& node) {
     return on;
 }
 
-Rect RectMask::ClipRect() const { return node() ? node()->WorldRect() : Rect{}; }
+Rect RectMask::ClipRect() const {
+    return node() ? node()->WorldRect() : Rect{};
+}
 
 Rect IntersectRects(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 

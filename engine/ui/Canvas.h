@@ -14,7 +14,7 @@ namespace velmora {
 // in the layer `sortingOrder`; higher layers draw over lower ones. The scene root is
 // drawn before the persistent root, so run-wide overlays sit on top at equal layers.
 class Canvas : public UiElement {
-public:
+  public:
     int sortingOrder = 0;
     bool overrideSorting = false;
     UiRole uiRole() const override { return UiRole::Canvas; }
@@ -23,7 +23,7 @@ public:
 // Whether touches reach the graphics of a canvas. Switched off, the subtree is still
 // drawn but is not hit.
 class GraphicRaycaster : public UiElement {
-public:
+  public:
     UiRole uiRole() const override { return UiRole::Raycaster; }
 };
 
@@ -31,7 +31,7 @@ public:
 // the flags with AND, up to and including a group that ignores its parents.
 // A switched-off group has no effect.
 class CanvasGroup : public UiElement {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -42,7 +42,7 @@ public:
 // Clips the drawing of its node and everything below to the node's rectangle, and
 // keeps touches outside it from reaching the clipped graphics.
 class RectMask : public UiElement {
-public:
+  public:
     UiRole uiRole() const override { return UiRole::Mask; }
     Rect ClipRect() const;
 };

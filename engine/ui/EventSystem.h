@@ -27,17 +27,21 @@ struct RaycastHit {
 // A press goes to the topmost graphic that catches touches under the pointer:
 // graphics on active nodes, under canvases and raycasters that are on and not inside
 // a group that lets touches through. A click is a release over the same handler that
-// got the press without a drag in between; a drag begins once the pointer has moved
-// `dragThreshold` units from the press. Groups that are not interactable still stop
-// touches; buttons inside them ignore the tap, other handlers still receive events
-// and decide for themselves.
+// got the press, and no other node took the gesture as a drag in between; a drag
+// begins once the pointer has moved `dragThreshold` units from the press. Groups that
+// are not interactable still stop touches; buttons inside them ignore the tap, other
+// handlers still receive events and decide for themselves.
 class EventSystem : public UiElement {
-public:
+  public:
     // The world's event system, created on first use on the persistent node
     // "EventSystem". Null without a current world.
     static EventSystem* Current();
 
     float dragThreshold = 10;
+    // The pointer is a finger: lifting it leaves whatever it was over (exit events),
+    // and motion without a press reaches nothing. Off, it behaves as a mouse that
+    // hovers.
+    bool touchInput = true;
     // Two clicks on the same node within this much real time count as a double click.
     double doubleClickTime = 0.3;
 
@@ -49,8 +53,9 @@ public:
     void KeyBackspace();
     void KeySubmit();
 
-    // Press and release at the node's centre on screen. False when the node is
-    // missing or not active.
+    // Press and release at the node's centre on screen, both handled in the next
+    // frame's Input phase (a harness that wants the press seen by Update handlers
+    // releases a frame later). False when the node is missing or not active.
     bool Tap(const Node* node);
     // Press (and hold) at the node's centre.
     bool Press(const Node* node);
@@ -67,11 +72,11 @@ public:
     // Handles the queued input now. The Input phase calls it every frame.
     void Process();
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Text, Backspace, Submit };
     struct Queued {
         Kind kind;
@@ -84,8 +89,11 @@ private:
     void UpdateHover(Node* hit);
 
     std::vector<Queued> queue_;
+    std::vector<Queued> batch_;  // the input being handled; storage kept
+    bool processing_ = false;
     PointerEventData data_;
-    std::vector<WeakRef<Node>> hovered_;  // node under the pointer and its ancestors
+    std::vector<WeakRef<Node>> hovered_;   // node under the pointer and its ancestors
+    std::vector<Node*> chain_, oldChain_;  // scratch for UpdateHover
     WeakRef<Node> lastClickNode_;
     double lastClickTime_ = -1;
     WeakRef<InputField> focused_;

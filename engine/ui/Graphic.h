@@ -14,7 +14,7 @@ enum class DrawKind { Image, Text };
 // Something drawn in a node's rectangle: a colour (with alpha) and whether it
 // catches touches. A fully transparent graphic still catches them.
 class Graphic : public UiElement {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
     // Multiplied over `color` when drawn; buttons set it for their pressed and
@@ -32,7 +32,7 @@ public:
 // which installs its provider here and keeps it alive; without one, SetNativeSize
 // keeps the current size.
 class PictureSizes {
-public:
+  public:
     virtual ~PictureSizes() = default;
     virtual std::optional<Vec2> SizeOf(std::string_view picture) const = 0;
 
@@ -43,7 +43,7 @@ public:
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic {
-public:
+  public:
     std::string picture;  // resource name; empty draws a plain coloured rectangle
     bool preserveAspect = false;
     // Brightening of the picture's colours towards white: 0 as painted, 1 white.
@@ -79,7 +79,7 @@ Vec2 AnchorFraction(TextAnchor anchor);
 // is a deterministic estimate for headless runs: each code point 0.55 × the font size
 // wide (longest line), each line 1.2 × the font size high.
 class TextMeasurer {
-public:
+  public:
     virtual ~TextMeasurer() = default;
     virtual Vec2 Measure(std::string_view text, float fontSize, bool bold) const = 0;
 
@@ -88,12 +88,12 @@ public:
 };
 
 class HeadlessTextMeasurer : public TextMeasurer {
-public:
+  public:
     Vec2 Measure(std::string_view text, float fontSize, bool bold) const override;
 };
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;  // UTF-8; "\n" breaks lines
     float fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -105,8 +105,10 @@ public:
 };
 
 namespace ImageExtension {
-// Changes only the alpha of the graphic's colour.
+// Changes only the alpha of the graphic's colour (images and texts alike); rgb stay.
 void SetAlpha(Graphic& graphic, float alpha);
+// The same; nothing for a null graphic (a reference that was never found).
+void SetAlpha(Graphic* graphic, float alpha);
 }  // namespace ImageExtension
 
 // Number of code points of a UTF-8 string (continuation bytes are not counted).

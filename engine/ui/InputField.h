@@ -15,7 +15,7 @@ namespace velmora {
 // the focused field through the event system. Pressing elsewhere, submitting or
 // switching the field off ends the edit.
 class InputField : public UiElement, public IPointerClickHandler {
-public:
+  public:
     enum class ContentType {
         Standard,      // anything printable
         Alphanumeric,  // ASCII letters and digits
@@ -51,11 +51,11 @@ public:
 
     void OnPointerClick(PointerEventData& data) override;
 
-protected:
+  protected:
     void OnDisable() override;
     void LateUpdate() override { RefreshShown(); }
 
-private:
+  private:
     friend class EventSystem;
     void BeginEdit() { focused_ = true; }
     void EndEdit();

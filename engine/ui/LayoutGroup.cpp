@@ -11,7 +11,9 @@ Vec2 CurrentSize(const Node& n) {
     return {r.width, r.height};
 }
 
-float Axis(Vec2 v, bool vertical) { return vertical ? v.y : v.x; }
+float Axis(Vec2 v, bool vertical) {
+    return vertical ? v.y : v.x;
+}
 
 }  // namespace
 
@@ -19,20 +21,26 @@ Vec2 PreferredSizeOf(const Node& child) {
     Vec2 size = CurrentSize(child);
     bool haveW = false, haveH = false;
     if (auto* e = child.GetComponent<LayoutElement>(); e && e->enabled()) {
-        if (e->preferredWidth >= 0) size.x = e->preferredWidth, haveW = true;
-        if (e->preferredHeight >= 0) size.y = e->preferredHeight, haveH = true;
+        if (e->preferredWidth >= 0)
+            size.x = e->preferredWidth, haveW = true;
+        if (e->preferredHeight >= 0)
+            size.y = e->preferredHeight, haveH = true;
     }
     if (auto* t = child.GetComponent<Text>(); t && t->enabled()) {
-        if (!haveW) size.x = t->preferredWidth();
-        if (!haveH) size.y = t->preferredHeight();
+        if (!haveW)
+            size.x = t->preferredWidth();
+        if (!haveH)
+            size.y = t->preferredHeight();
     }
     return size;
 }
 
-std::vector<Node*> LayoutGroup::LayoutChildren() const {
-    std::vector<Node*> out;
+const std::vector<Node*>& LayoutGroup::LayoutChildren() const {
+    std::vector<Node*>& out = children_;
+    out.clear();
     for (auto& c : node()->children()) {
-        if (!c->activeSelf() || c->destroyPending()) continue;
+        if (!c->activeSelf() || c->destroyPending())
+            continue;
         if (auto* e = c->GetComponent<LayoutElement>(); e && e->enabled() && e->ignoreLayout)
             continue;
         out.push_back(c.get());
@@ -50,7 +58,7 @@ void LayoutGroup::Place(Node& child, float x, float y, Vec2 size) {
 // ---------------------------------------------------------------- horizontal / vertical
 
 Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
-    auto kids = LayoutChildren();
+    const auto& kids = LayoutChildren();
     bool controlMain = vertical_ ? childControlHeight : childControlWidth;
     bool controlCross = vertical_ ? childControlWidth : childControlHeight;
     float main = 0, cross = 0;
@@ -59,7 +67,8 @@ Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
         main += Axis(controlMain ? pref : cur, vertical_);
         cross = std::max(cross, Axis(controlCross ? pref : cur, !vertical_));
     }
-    if (!kids.empty()) main += spacing * static_cast<float>(kids.size() - 1);
+    if (!kids.empty())
+        main += spacing * static_cast<float>(kids.size() - 1);
     float padMain = vertical_ ? padding.top + padding.bottom : padding.left + padding.right;
     float padCross = vertical_ ? padding.left + padding.right : padding.top + padding.bottom;
     main += padMain;
@@ -68,9 +77,11 @@ Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
 }
 
 void HorizontalOrVerticalLayoutGroup::Rebuild() {
-    if (!node()) return;
-    auto kids = LayoutChildren();
-    if (kids.empty()) return;
+    if (!node())
+        return;
+    const auto& kids = LayoutChildren();
+    if (kids.empty())
+        return;
     Rect rect = node()->LocalRect();
     bool controlMain = vertical_ ? childControlHeight : childControlWidth;
     bool controlCross = vertical_ ? childControlWidth : childControlHeight;
@@ -86,13 +97,15 @@ void HorizontalOrVerticalLayoutGroup::Rebuild() {
     float mainFrac = vertical_ ? alignDown : alignX;
     float crossFrac = vertical_ ? alignX : alignDown;
 
-    std::vector<Vec2> sizes;  // x: main, y: cross
+    std::vector<Vec2>& sizes = sizes_;  // x: main, y: cross
+    sizes.clear();
     float total = spacing * static_cast<float>(kids.size() - 1);
     for (Node* k : kids) {
         Vec2 pref = PreferredSizeOf(*k), cur = CurrentSize(*k);
         float m = Axis(controlMain ? pref : cur, vertical_);
         float c = Axis(controlCross ? pref : cur, !vertical_);
-        if (controlCross && expandCross) c = innerCross;
+        if (controlCross && expandCross)
+            c = innerCross;
         sizes.push_back({m, c});
         total += m;
     }
@@ -130,8 +143,8 @@ std::pair<int, int> GridLayoutGroup::GridShape(int children) const {
         }
         case Constraint::Flexible: {
             float inner = node() ? node()->LocalRect().width - padding.left - padding.right : 0;
-            cols = std::max(
-                1, static_cast<int>(std::floor((inner + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+            cols = std::max(1, static_cast<int>(std::floor((inner + spacing.x + 0.001f) /
+                                                           (cellSize.x + spacing.x))));
             break;
         }
     }
@@ -147,9 +160,11 @@ Vec2 GridLayoutGroup::PreferredSize() const {
 }
 
 void GridLayoutGroup::Rebuild() {
-    if (!node()) return;
-    auto kids = LayoutChildren();
-    if (kids.empty()) return;
+    if (!node())
+        return;
+    const auto& kids = LayoutChildren();
+    if (kids.empty())
+        return;
     auto [cols, rows] = GridShape(static_cast<int>(kids.size()));
     Rect rect = node()->LocalRect();
     float blockW = cols * cellSize.x + (cols - 1) * spacing.x;
@@ -168,14 +183,18 @@ void GridLayoutGroup::Rebuild() {
 
 void ContentSizeFitter::Fit() {
     Node* n = node();
-    if (!n) return;
+    if (!n)
+        return;
     auto* group = n->GetComponent<LayoutGroup>();
-    if (!group) return;
+    if (!group)
+        return;
     Vec2 pref = group->PreferredSize();
     Rect parent = n->parent() ? n->parent()->LocalRect() : Rect{};
     RectTransform& r = n->rect();
-    if (fitHorizontal) r.sizeDelta.x = pref.x - (r.anchorMax.x - r.anchorMin.x) * parent.width;
-    if (fitVertical) r.sizeDelta.y = pref.y - (r.anchorMax.y - r.anchorMin.y) * parent.height;
+    if (fitHorizontal)
+        r.sizeDelta.x = pref.x - (r.anchorMax.x - r.anchorMin.x) * parent.width;
+    if (fitVertical)
+        r.sizeDelta.y = pref.y - (r.anchorMax.y - r.anchorMin.y) * parent.height;
 }
 
 }  // namespace velmora

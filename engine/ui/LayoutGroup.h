@@ -12,7 +12,7 @@ struct RectOffset {
 
 // Overrides what a layout group reads from a child. Negative sizes are unset.
 class LayoutElement : public UiElement {
-public:
+  public:
     bool ignoreLayout = false;
     float preferredWidth = -1;
     float preferredHeight = -1;
@@ -26,7 +26,7 @@ Vec2 PreferredSizeOf(const Node& child);
 // (LateUpdate), or at once on Rebuild(); switched off, it leaves the children where
 // they are. Children are anchored to the top-left corner of the group.
 class LayoutGroup : public UiElement {
-public:
+  public:
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
@@ -34,16 +34,22 @@ public:
     // The size the children need, padding included.
     virtual Vec2 PreferredSize() const = 0;
 
-protected:
+  protected:
     void LateUpdate() override { Rebuild(); }
-    std::vector<Node*> LayoutChildren() const;
+    // The children to place, in order. The list is kept for the next call, so laying
+    // out every frame allocates nothing once it has grown.
+    const std::vector<Node*>& LayoutChildren() const;
     // Places a child so its rectangle's top-left corner is at (x, y) below and right
     // of the group's top-left corner.
     static void Place(Node& child, float x, float y, Vec2 size);
+    std::vector<Vec2> sizes_;  // scratch for Rebuild
+
+  private:
+    mutable std::vector<Node*> children_;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
-public:
+  public:
     float spacing = 0;
     bool childControlWidth = false;
     bool childControlHeight = false;
@@ -53,26 +59,26 @@ public:
     void Rebuild() override;
     Vec2 PreferredSize() const override;
 
-protected:
+  protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
 
-private:
+  private:
     bool vertical_;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
 };
 
 // Equal cells, filled row by row from the top left.
 class GridLayoutGroup : public LayoutGroup {
-public:
+  public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
     Vec2 cellSize{100, 100};
     Vec2 spacing;
@@ -88,12 +94,12 @@ public:
 // Sizes its node to the preferred size of the layout group on it (a list content
 // that grows with its rows). Runs before the group in the same frame when added first.
 class ContentSizeFitter : public UiElement {
-public:
+  public:
     bool fitHorizontal = false;
     bool fitVertical = true;
     void Fit();
 
-protected:
+  protected:
     void LateUpdate() override { Fit(); }
 };
 

@@ -9,7 +9,8 @@ namespace velmora {
 namespace {
 
 float RubberDelta(float overStretching, float viewSize) {
-    if (viewSize <= 0) return 0;
+    if (viewSize <= 0)
+        return 0;
     return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
            (overStretching < 0 ? -1.f : 1.f);
 }
@@ -31,13 +32,18 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-float Get(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
-void Set(Vec2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
+float Get(Vec2 v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+void Set(Vec2& v, int axis, float value) {
+    (axis == 0 ? v.x : v.y) = value;
+}
 
 }  // namespace
 
 Node* ScrollRect::ViewNode() const {
-    if (Node* v = viewport.Get()) return v;
+    if (Node* v = viewport.Get())
+        return v;
     return node();
 }
 
@@ -49,9 +55,10 @@ Rect ScrollRect::ViewBounds() const {
 Rect ScrollRect::ContentBounds() const {
     Node* c = content.Get();
     Node* v = ViewNode();
-    if (!c || !v) return {};
-    Affine m = c->parent() == v ? c->LocalToParent()
-                                : v->LocalToWorld().Inverse() * c->LocalToWorld();
+    if (!c || !v)
+        return {};
+    Affine m =
+        c->parent() == v ? c->LocalToParent() : v->LocalToWorld().Inverse() * c->LocalToWorld();
     Rect b = ui_detail::BoundsOf(m, c->LocalRect());
     // Content smaller than the view counts as view-sized, kept at its pivot's side,
     // so a short list stays where its pivot puts it.
@@ -70,12 +77,14 @@ Rect ScrollRect::ContentBounds() const {
 
 Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
     Vec2 offset;
-    if (movementType == MovementType::Unrestricted) return offset;
+    if (movementType == MovementType::Unrestricted)
+        return offset;
     Rect c = ContentBounds();
     Rect v = ViewBounds();
     Vec2 lo = c.Min() + delta, hi = c.Max() + delta;
     for (int axis = 0; axis < 2; ++axis) {
-        if (!(axis == 0 ? horizontal : vertical)) continue;
+        if (!(axis == 0 ? horizontal : vertical))
+            continue;
         if (Get(lo, axis) > Get(v.Min(), axis)) {
             Set(offset, axis, Get(v.Min(), axis) - Get(lo, axis));
         } else if (Get(hi, axis) < Get(v.Max(), axis)) {
@@ -92,25 +101,29 @@ Rect ScrollRect::ClipRect() const {
 
 Vec2 ScrollRect::normalizedPosition() const {
     Vec2 out;
-    if (!content.Get()) return out;
+    if (!content.Get())
+        return out;
     Rect c = ContentBounds();
     Rect v = ViewBounds();
     for (int axis = 0; axis < 2; ++axis) {
         float range = Get(Vec2{c.width, c.height}, axis) - Get(Vec2{v.width, v.height}, axis);
-        if (range > 0.001f) Set(out, axis, (Get(v.Min(), axis) - Get(c.Min(), axis)) / range);
+        if (range > 0.001f)
+            Set(out, axis, (Get(v.Min(), axis) - Get(c.Min(), axis)) / range);
     }
     return out;
 }
 
 void ScrollRect::SetNormalizedPosition(Vec2 position) {
     Node* c = content.Get();
-    if (!c) return;
+    if (!c)
+        return;
     Rect cb = ContentBounds();
     Rect vb = ViewBounds();
     Vec2 target = c->rect().anchoredPosition;
     for (int axis = 0; axis < 2; ++axis) {
         float range = Get(Vec2{cb.width, cb.height}, axis) - Get(Vec2{vb.width, vb.height}, axis);
-        if (range <= 0.001f) continue;
+        if (range <= 0.001f)
+            continue;
         float newMin = Get(vb.Min(), axis) - Get(position, axis) * range;
         Set(target, axis, Get(target, axis) + newMin - Get(cb.Min(), axis));
     }
@@ -118,7 +131,8 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
     c->rect().anchoredPosition = target;
     // A jump is not a fling: the next frame must not read it as drag velocity.
     prevPosition_ = target;
-    if (!(before == target)) onValueChanged.Invoke(normalizedPosition());
+    if (!(before == target))
+        onValueChanged.Invoke(normalizedPosition());
 }
 
 void ScrollRect::SetHorizontalNormalizedPosition(float x) {
@@ -130,11 +144,15 @@ void ScrollRect::SetVerticalNormalizedPosition(float y) {
 
 void ScrollRect::SetContentPosition(Vec2 position) {
     Node* c = content.Get();
-    if (!c) return;
+    if (!c)
+        return;
     Vec2 current = c->rect().anchoredPosition;
-    if (!horizontal) position.x = current.x;
-    if (!vertical) position.y = current.y;
-    if (position == current) return;
+    if (!horizontal)
+        position.x = current.x;
+    if (!vertical)
+        position.y = current.y;
+    if (position == current)
+        return;
     c->rect().anchoredPosition = position;
     onValueChanged.Invoke(normalizedPosition());
 }
@@ -144,11 +162,14 @@ Vec2 ScrollRect::LocalPointer(Vec2 screen) const {
     return v ? v->LocalToWorld().Inverse().Apply(screen) : screen;
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    velocity = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     Node* c = content.Get();
-    if (!c || !isActiveAndEnabled()) return;
+    if (!c || !isActiveAndEnabled())
+        return;
     velocity = {};
     springVelocity_ = {};
     dragging_ = true;
@@ -158,19 +179,24 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
 
 void ScrollRect::OnDrag(PointerEventData& data) {
     Node* c = content.Get();
-    if (!dragging_ || !c || !isActiveAndEnabled()) return;
+    if (!dragging_ || !c || !isActiveAndEnabled())
+        return;
     Vec2 position = contentStart_ + (LocalPointer(data.position) - pointerStart_);
     Vec2 offset = CalculateOffset(position - c->rect().anchoredPosition);
     position += offset;
     if (movementType == MovementType::Elastic) {
         Rect v = ViewBounds();
-        if (offset.x != 0) position.x -= RubberDelta(offset.x, v.width);
-        if (offset.y != 0) position.y -= RubberDelta(offset.y, v.height);
+        if (offset.x != 0)
+            position.x -= RubberDelta(offset.x, v.width);
+        if (offset.y != 0)
+            position.y -= RubberDelta(offset.y, v.height);
     }
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnDisable() {
     dragging_ = false;
@@ -181,10 +207,13 @@ void ScrollRect::OnDisable() {
 
 void ScrollRect::LateUpdate() {
     Node* c = content.Get();
-    if (!c) return;
+    if (!c)
+        return;
     float dt = Time::unscaledDeltaTime();
-    if (!horizontal) velocity.x = 0;
-    if (!vertical) velocity.y = 0;
+    if (!horizontal)
+        velocity.x = 0;
+    if (!vertical)
+        velocity.y = 0;
     if (dt > 0 && !dragging_) {
         Vec2 offset = CalculateOffset({});
         if (!(offset == Vec2{}) || !(velocity == Vec2{})) {
@@ -200,7 +229,8 @@ void ScrollRect::LateUpdate() {
                 } else if (inertia) {
                     Set(springVelocity_, axis, 0);
                     v *= std::pow(decelerationRate, dt);
-                    if (std::fabs(v) < 1) v = 0;
+                    if (std::fabs(v) < 1)
+                        v = 0;
                     Set(position, axis, Get(position, axis) + v * dt);
                 } else {
                     v = 0;
@@ -211,8 +241,10 @@ void ScrollRect::LateUpdate() {
                 Vec2 back = CalculateOffset(position - c->rect().anchoredPosition);
                 position += back;
                 // Stopped by the edge: nothing left to glide.
-                if (back.x != 0) velocity.x = 0;
-                if (back.y != 0) velocity.y = 0;
+                if (back.x != 0)
+                    velocity.x = 0;
+                if (back.y != 0)
+                    velocity.y = 0;
             }
             SetContentPosition(position);
         }

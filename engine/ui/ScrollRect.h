@@ -10,13 +10,15 @@ namespace velmora {
 
 // A scroll view: dragging moves `content` inside `viewport` (its own node when none
 // is set); after release the content glides on and slows down. The content must be
-// a child of the viewport, unscaled and unrotated.
+// a child of the viewport, unscaled and unrotated. Drags reach the scroll view through
+// the graphics under it, so give the viewport a graphic (a transparent image will do)
+// for touches between the rows.
 class ScrollRect : public UiElement,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler {
-public:
+  public:
     enum class MovementType {
         Unrestricted,
         Elastic,  // may be pulled past the edges and springs back
@@ -35,7 +37,7 @@ public:
     // Units per second, in the viewport's space; may be set to fling the content.
     Vec2 velocity;
     // The renderer clips the content to the viewport, and touches outside the
-    // viewport do not reach it.
+    // viewport do not reach it; also while the component is switched off.
     bool clipping = true;
     // Raised with the normalised position whenever the content moves.
     Event<Vec2> onValueChanged;
@@ -60,11 +62,11 @@ public:
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;
 
-protected:
+  protected:
     void OnDisable() override;
     void LateUpdate() override;
 
-private:
+  private:
     Node* ViewNode() const;
     // Content and view rectangles in the viewport's local space.
     Rect ContentBounds() const;

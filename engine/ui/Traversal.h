@@ -29,7 +29,8 @@ struct WalkState {
 // one per ancestor.
 inline Rect ChildRect(const RectTransform& r, const Rect* parent) {
     Vec2 size = r.sizeDelta;
-    if (parent) size = size + (r.anchorMax - r.anchorMin).Scale({parent->width, parent->height});
+    if (parent)
+        size = size + (r.anchorMax - r.anchorMin).Scale({parent->width, parent->height});
     return {-r.pivot.x * size.x, -r.pivot.y * size.y, size.x, size.y};
 }
 
@@ -42,7 +43,8 @@ inline Affine ChildToParent(const RectTransform& r, const Rect* parent) {
         pivotPos = pivotPos + amin + (amax - amin).Scale(r.pivot);
     }
     Affine m = Affine::Translate(pivotPos);
-    if (r.rotationZ != 0) m = m * Affine::RotateDegrees(r.rotationZ);
+    if (r.rotationZ != 0)
+        m = m * Affine::RotateDegrees(r.rotationZ);
     if (r.localScale.x != 1 || r.localScale.y != 1)
         m = m * Affine::ScaleBy({r.localScale.x, r.localScale.y});
     return m;
@@ -68,27 +70,37 @@ inline void ClipTo(WalkState& s, const Rect& r) {
 // nodes that are active and canvases that are on. Layers are left to the caller.
 template <typename Visit>
 void WalkNode(Node& n, const WalkState& above, const Rect* parentRect, Visit& visit) {
-    if (!n.activeSelf() || n.destroyPending()) return;
+    if (!n.activeSelf() || n.destroyPending())
+        return;
     WalkState s = above;
     s.local = ChildRect(n.rect(), parentRect);
     s.world = above.world * ChildToParent(n.rect(), parentRect);
-    bool hasGraphic = false;
+    // Graphics are drawn after the node's groups and masks are known, whatever the
+    // component order; a node rarely has more than a few.
+    Graphic* graphics[4];
+    std::size_t graphicCount = 0;
+    bool moreGraphics = false;
     for (auto& c : n.components()) {
         auto* e = dynamic_cast<UiElement*>(c.get());
-        if (!e || e->destroyed()) continue;
+        if (!e || e->destroyed())
+            continue;
         switch (e->uiRole()) {
             case UiRole::Canvas: {
-                if (!e->enabled()) return;
+                if (!e->enabled())
+                    return;
                 auto* canvas = static_cast<Canvas*>(e);
-                if (!s.inCanvas || canvas->overrideSorting) s.layer = canvas->sortingOrder;
+                if (!s.inCanvas || canvas->overrideSorting)
+                    s.layer = canvas->sortingOrder;
                 s.inCanvas = true;
                 break;
             }
             case UiRole::Raycaster:
-                if (!e->enabled()) s.raycastable = false;
+                if (!e->enabled())
+                    s.raycastable = false;
                 break;
             case UiRole::Group: {
-                if (!e->enabled()) break;
+                if (!e->enabled())
+                    break;
                 auto* g = static_cast<CanvasGroup*>(e);
                 if (g->ignoreParentGroups) {
                     s.alpha = g->alpha;
@@ -102,28 +114,42 @@ void WalkNode(Node& n, const WalkState& above, const Rect* parentRect, Visit& vi
                 break;
             }
             case UiRole::Mask:
-                if (e->enabled()) ClipTo(s, BoundsOf(s.world, s.local));
+                if (e->enabled())
+                    ClipTo(s, BoundsOf(s.world, s.local));
                 break;
             case UiRole::Scroll: {
+                // A scroll view switched off for a while (during a fade) still
+                // clips: the content must not spill out meanwhile.
                 auto* scroll = static_cast<ScrollRect*>(e);
-                if (e->enabled() && scroll->clipping) ClipTo(s, scroll->ClipRect());
+                if (scroll->clipping)
+                    ClipTo(s, scroll->ClipRect());
                 break;
             }
             case UiRole::Graphic:
-                hasGraphic = true;
+                if (!e->enabled())
+                    break;
+                if (graphicCount < 4) {
+                    graphics[graphicCount++] = static_cast<Graphic*>(e);
+                } else {
+                    moreGraphics = true;
+                }
                 break;
             case UiRole::Other:
                 break;
         }
     }
-    if (hasGraphic) {
+    if (!moreGraphics) {
+        for (std::size_t i = 0; i < graphicCount; ++i)
+            visit(n, s, *graphics[i]);
+    } else {
         for (auto& c : n.components()) {
             auto* e = dynamic_cast<UiElement*>(c.get());
             if (e && e->uiRole() == UiRole::Graphic && e->enabled() && !e->destroyed())
                 visit(n, s, *static_cast<Graphic*>(e));
         }
     }
-    for (std::size_t i = 0; i < n.ChildCount(); ++i) WalkNode(*n.Child(i), s, &s.local, visit);
+    for (std::size_t i = 0; i < n.ChildCount(); ++i)
+        WalkNode(*n.Child(i), s, &s.local, visit);
 }
 
 // Scene first, then the persistent root: run-wide overlays draw on top.

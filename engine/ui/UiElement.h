@@ -10,7 +10,7 @@ namespace velmora {
 enum class UiRole { Canvas, Raycaster, Group, Mask, Scroll, Graphic, Other };
 
 class UiElement : public Component {
-public:
+  public:
     virtual UiRole uiRole() const { return UiRole::Other; }
 };
 

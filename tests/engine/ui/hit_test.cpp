@@ -23,7 +23,8 @@ TEST(HitTest, GroupsDecideWhetherTouchesStopAndWhetherButtonsClick) {
         {"all on", true, true, true, true, false, "Button", true},
         {"parent lets touches through", false, true, true, true, false, nullptr, false},
         {"child lets touches through", true, true, false, true, false, "Panel", false},
-        {"parent not interactable: hit but no click", true, false, true, true, false, "Button", false},
+        {"parent not interactable: hit but no click", true, false, true, true, false, "Button",
+         false},
         {"child not interactable", true, true, true, false, false, "Button", false},
         {"child ignores a blocking-off parent", false, true, true, true, true, "Button", true},
         {"child ignores a non-interactable parent", true, false, true, true, true, "Button", true},
@@ -54,6 +55,39 @@ TEST(HitTest, GroupsDecideWhetherTouchesStopAndWhetherButtonsClick) {
     }
 }
 
+TEST(HitTest, AnInvisibleGroupStillCatchesTouches) {
+    // A panel faded to alpha 0 but left interactable and blocking is not drawn, yet it
+    // still stops touches and its buttons still work: hiding a panel means switching
+    // those flags (or its canvas) off too.
+    test::TestApp app;
+    Node* canvas = test::ScreenCanvas(app);
+    Node* under = Box(canvas, "Under", {360, 640}, {500, 500});
+    int underClicks = 0;
+    auto underSub = under->AddComponent<Button>()->onClick.Subscribe([&] { ++underClicks; });
+    Node* panel = Box(canvas, "Panel", {360, 640}, {400, 400});
+    auto* group = panel->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    Node* button = Box(panel, "Ok", {200, 200}, {100, 100});
+    int clicks = 0;
+    auto sub = button->AddComponent<Button>()->onClick.Subscribe([&] { ++clicks; });
+
+    app.StepFrame();
+    EXPECT_EQ(app.draws().quads, 1u) << "only the node under the panel is drawn";
+    EXPECT_EQ(app.HitAt({360, 640}), button);
+    app.Tap("Canvas/Panel/Ok");
+    EXPECT_EQ(clicks, 1);
+
+    group->interactable = false;
+    app.Tap("Canvas/Panel/Ok");
+    EXPECT_EQ(clicks, 1) << "not interactable: the button refuses";
+    EXPECT_EQ(underClicks, 0) << "but the touch still stops at the panel";
+
+    group->blocksRaycasts = false;
+    EXPECT_EQ(app.HitAt({360, 640}), under);
+    app.TapAt({360, 640});
+    EXPECT_EQ(underClicks, 1) << "not blocking: the touch goes through to what is below";
+}
+
 TEST(HitTest, TopmostInDrawOrderWins) {
     test::TestApp app;
     Node* canvas = test::ScreenCanvas(app);
@@ -62,10 +96,11 @@ TEST(HitTest, TopmostInDrawOrderWins) {
     Node* aChild = Box(a, "AChild", {150, 100}, {100, 100});
     EventSystem* es = EventSystem::Current();
 
+    // A spans x 200..400, B 250..450, AChild 300..400: the child lies wholly under B.
     EXPECT_EQ(es->Raycast({340, 600}), b) << "a later sibling covers an earlier one's child";
-    EXPECT_EQ(es->Raycast({210, 600}), aChild) << "a child covers its parent";
+    EXPECT_EQ(es->Raycast({210, 600}), a) << "outside the child and B only the parent is hit";
     b->SetSiblingIndex(0);
-    EXPECT_EQ(es->Raycast({340, 600}), aChild);
+    EXPECT_EQ(es->Raycast({340, 600}), aChild) << "a child covers its parent and earlier siblings";
 
     auto all = es->RaycastAll({340, 600});
     ASSERT_EQ(all.size(), 3u);
