@@ -23,9 +23,10 @@ concept BinaryRecord = requires(const T& record, const nrbf::Graph& graph) {
 // nothing is enciphered.
 class CryptedFileSaver {
   public:
-    // Anything larger than this is not one of our records; refusing it early keeps a
-    // hostile file from costing memory.
-    static constexpr std::size_t kMaxFileSize = 1 << 20;
+    // Our record takes under a kilobyte; anything past this is not one of ours, and
+    // refusing it before reading keeps a hostile file from costing memory (the reader
+    // holds a few dozen bytes per input byte at worst).
+    static constexpr std::size_t kMaxFileSize = 64 * 1024;
 
     static bool IsFileExists(const std::filesystem::path& path);
 

@@ -109,6 +109,7 @@ std::optional<PlayerData> PreferencesStore::ReadRecord(const fs::path& file,
 PlayerData PreferencesStore::Load(const LocalDateTime& now) {
     PlayerData data = PlayerData::Create(now);
     currentGood_ = false;
+    legacyPending_ = false;
     Log::Info("Testing for existsing legacy preferences");
     if (!legacyFile_.empty() && CryptedFileSaver::IsFileExists(legacyFile_)) {
         if (Migrate(data) == Migration::Migrated)
@@ -234,20 +235,15 @@ PreferencesStore::Migration PreferencesStore::Migrate(PlayerData& data) {
         return Migration::Unreadable;
     }
 
-    // Keep the migrated state on disk before the legacy file goes, so a crash before
-    // the next save cannot lose both. A readable current file becomes the backup.
+    // The legacy file goes only once the migrated record is on disk (the next save):
+    // deleting it now would lose the player's state to a crash before that save. Until
+    // then every start migrates it again, to the same record. A readable current file
+    // is kept as the backup when the migrated record replaces it.
+    legacyPending_ = true;
     if (CryptedFileSaver::IsFileExists(currentFile_)) {
         std::string why;
         currentGood_ = ReadRecord(currentFile_, &why).has_value();
     }
-    if (!Write(data)) {
-        Log::Warning("Legacy preferences migrated but not yet stored; the legacy file stays");
-        return Migration::Migrated;
-    }
-    fs::remove(legacyFile_, ec);
-    if (ec)
-        Log::Warning("Could not delete legacy preferences " + legacyFile_.string() + ": " +
-                     ec.message());
     return Migration::Migrated;
 }
 
@@ -264,7 +260,27 @@ bool PreferencesStore::Write(const PlayerData& data) {
     if (!CryptedFileSaver::SaveFileWithBinaryFormater(currentFile_, data))
         return false;
     currentGood_ = true;
+    if (legacyPending_)
+        DropLegacy();
     return true;
+}
+
+void PreferencesStore::DropLegacy() {
+    std::error_code ec;
+    fs::remove(legacyFile_, ec);
+    if (!ec) {
+        legacyPending_ = false;
+        return;
+    }
+    // Left behind it would win over the current file again at the next start.
+    std::error_code moved;
+    fs::rename(legacyFile_, setAsideLegacyFile(), moved);
+    if (!moved) {
+        legacyPending_ = false;
+        return;
+    }
+    Log::Warning("Could not delete legacy preferences " + legacyFile_.string() + ": " +
+                 ec.message());
 }
 
 }  // namespace velmora

@@ -19,11 +19,12 @@ class PreferencesStore {
 
     // The start-up order: defaults created at `now`; a legacy file, when there is one,
     // wins over the current file for this run; otherwise the current file, then its
-    // backup. Never throws; every fallback leaves one log line.
+    // backup. Never throws; every fallback leaves one warning line.
     PlayerData Load(const LocalDateTime& now);
 
     // Writes the record atomically. The previous file, when it was good, is kept as
-    // the backup first. False when the file could not be written.
+    // the backup first. The first successful write after a migration deletes the
+    // legacy file. False when the file could not be written.
     bool Write(const PlayerData& data);
 
     const std::filesystem::path& currentFile() const { return currentFile_; }
@@ -40,12 +41,15 @@ class PreferencesStore {
     enum class Migration { None, Migrated, Unreadable };
     Migration Migrate(PlayerData& data);
     std::optional<PlayerData> ReadRecord(const std::filesystem::path& file, std::string* why) const;
+    void DropLegacy();
 
     std::filesystem::path currentFile_;
     std::filesystem::path legacyFile_;
     // The current file holds a record we could read (or wrote ourselves): worth keeping
     // as the backup on the next save. A broken file never replaces a good backup.
     bool currentGood_ = false;
+    // A migrated legacy file still waiting for its record to reach the current file.
+    bool legacyPending_ = false;
 };
 
 }  // namespace velmora

@@ -4,19 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/LocalClock.h"
+
 namespace velmora {
-
-// A local calendar date and time, as the player's clock shows it.
-struct LocalDateTime {
-    int year = 1;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-
-    auto operator<=>(const LocalDateTime&) const = default;
-};
 
 // Same day and time `years` earlier or later; 29 February falls back to the 28th.
 LocalDateTime AddYears(const LocalDateTime& t, int years);

@@ -8,21 +8,13 @@
 namespace velmora {
 namespace {
 
-struct Seams {
-    UserPreferences::Clock clock;
-    UserPreferences::ProgressPusher pusher;
-    UserPreferences::LoginCheck loggedIn;
+std::filesystem::path& PlatformLegacy() {
 #ifdef __ANDROID__
-    std::filesystem::path legacyFile{std::string(UserPreferences::kAndroidLegacyFile)};
+    static std::filesystem::path path{std::string(UserPreferences::kAndroidLegacyFile)};
 #else
-    std::filesystem::path legacyFile;  // no earlier generation on the desktop
+    static std::filesystem::path path;  // no earlier generation on the desktop
 #endif
-    bool warnedNoClock = false;
-};
-
-Seams& seams() {
-    static Seams s;
-    return s;
+    return path;
 }
 
 std::filesystem::path CurrentFileIn(const std::filesystem::path& folder) {
@@ -33,27 +25,19 @@ std::filesystem::path CurrentFileIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void UserPreferences::SetClock(Clock clock) {
-    seams().clock = std::move(clock);
-}
-void UserPreferences::SetProgressPusher(ProgressPusher pusher) {
-    seams().pusher = std::move(pusher);
-}
-void UserPreferences::SetLoginCheck(LoginCheck check) {
-    seams().loggedIn = std::move(check);
-}
 void UserPreferences::SetPlatformLegacyFile(std::filesystem::path path) {
-    seams().legacyFile = std::move(path);
+    PlatformLegacy() = std::move(path);
 }
 const std::filesystem::path& UserPreferences::PlatformLegacyFile() {
-    return seams().legacyFile;
+    return PlatformLegacy();
 }
 
 UserPreferences::UserPreferences()
-    : UserPreferences(Config{PersistentData::Path(), seams().legacyFile}) {}
+    : UserPreferences(Config{PersistentData::Path(), PlatformLegacy(), {}}) {}
 
 UserPreferences::UserPreferences(Config config)
     : legacyUserPreferencesFile(config.legacyFile.string()),
+      clock_(std::move(config.clock)),
       store_(CurrentFileIn(config.dataFolder), config.legacyFile) {
     playerData = store_.Load(Now());
 }
@@ -63,29 +47,15 @@ UserPreferences* UserPreferences::Instance() {
 }
 
 LocalDateTime UserPreferences::Now() const {
-    if (seams().clock)
-        return seams().clock();
-    return {};
+    return clock_ ? clock_() : LocalClock::Now();
 }
 
 bool UserPreferences::Save() {
-    if (seams().clock) {
-        playerData.saveDate = FormatSaveDate(seams().clock());
-    } else if (!seams().warnedNoClock) {
-        // Better an old date than a made-up one: a wrong date would decide against the
-        // server copy.
-        seams().warnedNoClock = true;
-        Log::Warning("UserPreferences: no clock set; the save date is left unchanged");
-    }
-    bool written = store_.Write(playerData);
-    bool loggedIn = false;
-    if (seams().loggedIn) {
-        loggedIn = seams().loggedIn();
-    } else if (Globals* globals = Globals::Existing()) {
-        loggedIn = globals->serverLoggedIn;
-    }
-    if (loggedIn && seams().pusher)
-        seams().pusher(playerData);
+    playerData.saveDate = FormatSaveDate(Now());
+    bool written = store_.Write(playerData);  // a failure is logged where it happens
+    Globals* globals = Globals::Existing();
+    if (globals && globals->serverLoggedIn)
+        OnSaveProgress.Invoke(playerData);
     return written;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Event.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/scene/Node.h"
 #include "game/player_state/PlayerData.h"
 #include "game/player_state/PreferencesStore.h"
-#include "game/player_state/SaveDate.h"
 
 namespace velmora {
 
@@ -24,9 +24,11 @@ class UserPreferences : public Component {
     struct Config {
         std::filesystem::path dataFolder;  // the persistent data folder
         std::filesystem::path legacyFile;  // empty: nothing to migrate on this platform
+        LocalClock::Source clock;          // empty: the device clock
     };
 
-    // From the run's persistent data folder and the platform's legacy path.
+    // From the run's persistent data folder, this platform's legacy path and the
+    // device clock.
     UserPreferences();
     explicit UserPreferences(Config config);
 
@@ -35,29 +37,29 @@ class UserPreferences : public Component {
     static UserPreferences* Instance();
 
     // Stamps the save date, writes the file and, once the game server login of this
-    // run has succeeded, pushes the progress. False when the file could not be written.
+    // run has succeeded (Globals.serverLoggedIn), raises OnSaveProgress. False when
+    // the file could not be written; the progress is pushed either way, as the server
+    // copy is what survives a device that cannot write.
     bool Save();
+
+    // Raised by Save() while logged in to the game server. The server client
+    // subscribes and queues the SaveProgress request (no response handler) built from
+    // currentWorld, currentLevel, currentLevelTransition and money.
+    static inline Event<const PlayerData&> OnSaveProgress;
+
+    // The legacy path of this platform: kAndroidLegacyFile on Android, none elsewhere.
+    // A setting, so a port can point at wherever its earlier build kept the file.
+    static void SetPlatformLegacyFile(std::filesystem::path path);
+    static const std::filesystem::path& PlatformLegacyFile();
 
     PlayerData playerData;
     std::string legacyUserPreferencesFile;
     const PreferencesStore& store() const { return store_; }
 
-    // Seams the rest of the program fills in at start-up.
-    using Clock = std::function<LocalDateTime()>;
-    using ProgressPusher = std::function<void(const PlayerData&)>;
-    using LoginCheck = std::function<bool()>;
-    // The local date and time for the save date; comes from the platform layer.
-    static void SetClock(Clock clock);
-    // Queues the SaveProgress request (built by the server client).
-    static void SetProgressPusher(ProgressPusher pusher);
-    // Whether the server login succeeded; by default Globals.serverLoggedIn.
-    static void SetLoginCheck(LoginCheck check);
-    // The legacy path of this platform (Android: kAndroidLegacyFile; desktop: none).
-    static void SetPlatformLegacyFile(std::filesystem::path path);
-    static const std::filesystem::path& PlatformLegacyFile();
-
   private:
     LocalDateTime Now() const;
+
+    LocalClock::Source clock_;
     PreferencesStore store_;
 };
 

@@ -2,6 +2,10 @@
 // stream: Debian's Mono has the same binary formatter. A small C# program with a
 // PlayerData of our members is compiled here, writes files for us to read, and reads
 // the files we write.
+//
+// CTest runs every test of this suite as its own process, several at once, so each
+// process compiles and writes into a folder of its own; a shared folder was wiped by
+// one process while another was still reading from it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include "engine/io/Files.h"
 #include "game/content/CryptedFileSaver.h"
 #include "game/player_state/PlayerData.h"
+#include "support/TestApp.h"
 
 namespace velmora {
 namespace {
@@ -48,9 +53,8 @@ std::string Dump(const PlayerData& data) {
 class MonoReference : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = fs::path(VELMORA_BINARY_DIR) / "test-data" / "mono-reference";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        temp_ = new test::TempDir();
+        dir_ = temp_->path();
         exe_ = dir_ / "RecordReference.exe";
         fs::path source =
             fs::path(VELMORA_TESTS_DIR) / "game" / "player_state" / "mono" / "RecordReference.cs";
@@ -67,6 +71,10 @@ class MonoReference : public ::testing::Test {
         auto written = Shell("mono " + Quoted(exe_) + " write " + Quoted(dir_));
         if (written.status != 0)
             setupError_ = "reference writer failed: " + written.text;
+    }
+    static void TearDownTestSuite() {
+        delete temp_;
+        temp_ = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(setupError_.empty()) << setupError_;
@@ -86,6 +94,7 @@ class MonoReference : public ::testing::Test {
         return graph.graph ? graph.graph->Root()->cls->library : std::string();
     }
 
+    static inline test::TempDir* temp_ = nullptr;
     static inline fs::path dir_;
     static inline fs::path exe_;
     static inline std::string setupError_;
@@ -163,6 +172,9 @@ TEST_F(MonoReference, SecondObjectWithClassIdRecordReadsRight) {
     EXPECT_EQ(second->playerName, "second");
     EXPECT_EQ(second->playerGender, GENDER::MALE);
     EXPECT_EQ(second->gems, 30);
+    // And our writer gives the runtime's bytes for it: the second record and the second
+    // gender as class-id records, the shared strings as member references.
+    EXPECT_EQ(nrbf::Write(*result.graph), *bytes);
 }
 
 }  // namespace
