@@ -52,6 +52,11 @@ void SentenceLetter::Awake() {
     DefineConnections();
 }
 
+void SentenceLetter::OnDestroy() {
+    // The fades are owned by the node; they call back into this component.
+    reveal_.Stop();
+}
+
 void SentenceLetter::DefineConnections() {
     Node* n = node();
     if (!n)
@@ -70,6 +75,8 @@ void SentenceLetter::Setup(std::string c) {
     character = std::move(c);
     solvingCharacter.clear();
     isGuessed = isOccupied = isHighlighted = usingHint = false;
+    letterShown_ = false;
+    reveal_.Stop();
     if (letterText) {
         letterText->text = character;
         ImageExtension::SetAlpha(*letterText, 0);
@@ -96,7 +103,7 @@ void SentenceLetter::ResetSolvingCharacter() {
     isOccupied = false;
     if (letterText) {
         letterText->text = character;
-        ImageExtension::SetAlpha(*letterText, 0);
+        ImageExtension::SetAlpha(*letterText, letterShown_ ? 1.f : 0.f);
     }
 }
 
@@ -105,10 +112,9 @@ void SentenceLetter::StartHighlight() {
         return;  // keep the pulse going rather than restarting it
     isHighlighted = true;
     highlightDirection_ = 1;
-    if (detailImage) {
+    if (detailImage)
         detailImage->picture = highlightFrameSprite;
-        ImageExtension::SetAlpha(*detailImage, 0);
-    }
+    SetHighlightAlpha(0);
 }
 
 void SentenceLetter::StopHighlight() {
@@ -116,22 +122,42 @@ void SentenceLetter::StopHighlight() {
     if (!isHighlighted)
         return;
     isHighlighted = false;
+    SetHighlightAlpha(0);
+}
+
+void SentenceLetter::SetHighlightAlpha(double alpha) {
+    highlightAlpha_ = alpha;
     if (detailImage)
-        ImageExtension::SetAlpha(*detailImage, 0);
+        ImageExtension::SetAlpha(*detailImage, static_cast<float>(alpha));
 }
 
 void SentenceLetter::FixedUpdate() {
-    if (!isHighlighted || !detailImage)
+    if (!isHighlighted)
         return;
-    float alpha = detailImage->color.a + highlightDirection_ * 2.f * Time::fixedDeltaTime();
-    if (alpha >= 1) {
+    // Two full opacities a second at the usual 0.02 s step: up to 1, down to 0, again.
+    constexpr double kSnap = 1e-6;
+    double alpha = highlightAlpha_ + highlightDirection_ * 2.0 * Time::fixedDeltaTime();
+    if (alpha >= 1 - kSnap) {
         alpha = 1;
         highlightDirection_ = -1;
-    } else if (alpha <= 0) {
+    } else if (alpha <= kSnap) {
         alpha = 0;
         highlightDirection_ = 1;
     }
-    ImageExtension::SetAlpha(*detailImage, alpha);
+    SetHighlightAlpha(alpha);
+}
+
+void SentenceLetter::ShowLetterAtOnce() {
+    StopHighlight();
+    reveal_.Stop();
+    solvingCharacter.clear();
+    isOccupied = false;
+    letterShown_ = true;
+    if (letterText) {
+        letterText->text = character;
+        ImageExtension::SetAlpha(*letterText, 1);
+    }
+    SetRevealAlpha(0);
 }
 
 void SentenceLetter::SetRevealAlpha(float alpha) {
@@ -163,8 +189,11 @@ void SentenceLetter::PlayUncoverAnimation(bool withSound) {
     reveal_ = Tweens::NewSequence(node())
                   .Append(fade(0, 1))
                   .AppendCallback([this] {
-                      if (letterText)
+                      letterShown_ = true;
+                      if (letterText) {
+                          letterText->text = character;
                           ImageExtension::SetAlpha(*letterText, 1);
+                      }
                   })
                   .Append(fade(1, 0));
 }

@@ -50,7 +50,8 @@ class SentenceLetter : public Behaviour {
 
     // The typed character replaces the hidden letter, fully visible.
     void SetSolvingCharacter(const std::string& c);
-    // Back to the hidden letter, transparent.
+    // Back to the tile's own letter: transparent while it is hidden, still showing
+    // when an earlier reveal has already shown it.
     void ResetSolvingCharacter();
 
     // The pulsing frame of the typing position, driven by the fixed step.
@@ -61,17 +62,26 @@ class SentenceLetter : public Behaviour {
     // fade-in ends. Pink for a hint, gold otherwise.
     void PlayUncoverAnimation(bool withSound);
     bool IsRevealAnimating() const { return reveal_.IsActive(); }
+    bool IsLetterShown() const { return letterShown_; }
+    // The end of a reveal without the animation: the letter up, no coloured copy.
+    void ShowLetterAtOnce();
 
   protected:
     void Awake() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
 
   private:
     void SetRevealAlpha(float alpha);
+    void SetHighlightAlpha(double alpha);
 
     AudioSource* audio_ = nullptr;
     Sequence reveal_;
-    float highlightDirection_ = 1;
+    // The pulse runs on its own double so that whole fixed steps land exactly on 0 and 1.
+    double highlightAlpha_ = 0;
+    double highlightDirection_ = 1;
+    // Set when a fade-in has shown the plain letter; a later reset keeps it showing.
+    bool letterShown_ = false;
 };
 
 }  // namespace velmora

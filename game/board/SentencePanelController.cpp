@@ -99,6 +99,16 @@ void SentencePanelController::DefineConnections() {
         hintTextView_ = hint->GetComponent<Text>();
 }
 
+void SentencePanelController::OnEnable() {
+    // Reveal sequences are routines and die when the board is switched off; letters
+    // they had not reached yet would stay hidden for good. Show them now.
+    for (SentenceLetter* tile : slotsWithChar) {
+        if ((tile->isGuessed || isUncovering) && !tile->IsLetterShown() &&
+            !tile->IsRevealAnimating())
+            tile->ShowLetterAtOnce();
+    }
+}
+
 void SentencePanelController::Start() {
     // Between the message panel and the top of the screen, a little above the middle.
     Node* self = node();
@@ -153,7 +163,7 @@ void SentencePanelController::ClearTiles() {
     numberOfUncoveredLetters = 0;
 }
 
-void SentencePanelController::SetSentence(std::string_view sentence, std::string_view hint) {
+bool SentencePanelController::SetSentence(std::string_view sentence, std::string_view hint) {
     DefineConnections();
     LoadAlphabetIfNeeded();
     ClearTiles();
@@ -175,7 +185,7 @@ void SentencePanelController::SetSentence(std::string_view sentence, std::string
         Log::Error("Sentence board: cannot lay out \"" + std::string(sentence) +
                    "\": " + layout.error);
         AnalyseHiddenLetters();
-        return;
+        return false;
     }
 
     slotsWithChar.reserve(layout.tiles.size());
@@ -194,6 +204,7 @@ void SentencePanelController::SetSentence(std::string_view sentence, std::string
         slotsWithChar.push_back(tile);
     }
     AnalyseHiddenLetters();
+    return true;
 }
 
 void SentencePanelController::AnalyseHiddenLetters() {
@@ -206,7 +217,7 @@ void SentencePanelController::AnalyseHiddenLetters() {
         ++notGuessedCharactersAmount;
         if (Contains(vowels_, tile->character))
             AddDistinct(notGuessedVowels, tile->character);
-        else if (Contains(consonants_, tile->character))
+        if (Contains(consonants_, tile->character))
             AddDistinct(notGuessedConsonants, tile->character);
     }
 }
@@ -233,15 +244,17 @@ void SentencePanelController::UncoverLetter(const std::string& letterToUncover, 
         ++numberOfUncoveredLetters;
         taken.push_back(tile);
     }
-    StartReveal(taken, usingHint ? 0.0 : kLetterRevealDelay, kLetterRevealGap, true);
     usedCharacters.push_back(letterToUncover);
     AnalyseHiddenLetters();
 
+    // A typed character never goes into an uncovered tile. This comes before the
+    // reveal starts: a hint reveals its first tile at once, and that may be this one.
     if (highlightedSlot && highlightedSlot->isGuessed) {
         highlightedSlot->StopHighlight();
         highlightedSlot = nullptr;
         FindFirstFreeSlotToSolveSentence();
     }
+    StartReveal(taken, usingHint ? 0.0 : kLetterRevealDelay, kLetterRevealGap, true);
 }
 
 void SentencePanelController::UncoverSentence() {

@@ -57,9 +57,11 @@ class SentencePanelController : public Behaviour {
 
     void DefineConnections();
 
-    // Both texts arrive upper-cased. A sentence that does not fit is refused with an
-    // error in the log and leaves the board empty.
-    void SetSentence(std::string_view sentence, std::string_view hint);
+    // Both texts arrive upper-cased. A sentence that does not fit (more than four
+    // lines, a line longer than its row) is refused with an error in the log and
+    // leaves the board empty; the result says whether it was laid out, so the caller
+    // can pick another question instead of playing an empty board.
+    bool SetSentence(std::string_view sentence, std::string_view hint);
     int GetUncoverLettersAmount(std::string_view letter) const;
     void UncoverLetter(const std::string& letterToUncover, bool usingHint);
     void UncoverSentence();
@@ -82,6 +84,7 @@ class SentencePanelController : public Behaviour {
 
   protected:
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
 
