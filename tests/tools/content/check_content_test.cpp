@@ -48,7 +48,7 @@ TEST_F(BrokenContent, EachProblemIsReportedWithItsFileAndPlace) {
     test::ToolResult r = Check();
     EXPECT_EQ(r.exitCode, 1);
     const char* expected[] = {
-        "world_sentences_3_en: question_1: more than 4 lines",
+        "world_sentences_3_en: question_1: the sentence has 5 lines",
         "world_sentences_3_en: question_2: 'É' is not a letter of the language",
         "world_sentences_3_en: question_3: repeats an earlier puzzle: CAT",
         "world_sentences_3_en: question_4: no question_text",
