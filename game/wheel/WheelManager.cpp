@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/formats/Ini.h"
+#include "engine/scene/World.h"
 #include "game/wheel/WheelValues.h"
 
 namespace velmora {
@@ -35,7 +36,8 @@ std::vector<WheelPiece> AuthoredWheelPieces() {
     using C = CashType;
     const float n = kNormalPieceAngle;
     // Cash fields warm up from teal to gold as they grow; losing fields are dark, so
-    // the danger reads at a glance. Fields with words on them are drawn per language.
+    // the danger reads at a glance. Every field says what it does with an icon or digits,
+    // not words, so one picture serves all languages (isLocalized stays false).
     return {
         Define(T::Cash100, C::Cash, n, "#3fb8af", false),
         Define(T::Cash250, C::Cash, n, "#4f8fe6", false),
@@ -48,14 +50,14 @@ std::vector<WheelPiece> AuthoredWheelPieces() {
         Define(T::Cash4000, C::Cash, n, "#f7b731", false),
         Define(T::Cash5000, C::Cash, n, "#ff8806", false),
         Define(T::Cash7000, C::Cash, n, "#ffd23f", false),
-        Define(T::Lose500, C::MinusCash, n, "#5b4a6b", true),
-        Define(T::Lose1000, C::MinusCash, n, "#4a3a5a", true),
-        Define(T::Hint, C::Hint, n, "#f93e6b", true),
-        Define(T::LoseTurn, C::LoseTurn, n, "#ececec", true),
-        Define(T::Bankrupt, C::Bankrupt, n, "#1b1b24", true),
-        Define(T::Lose50Percent, C::MinusPercent, n, "#735a7d", true),
-        Define(T::LoseTurn_Thin, C::LoseTurn, kThinPieceAngle, "#ececec", true),
-        Define(T::Bankrupt_Thin, C::Bankrupt, kThinPieceAngle, "#1b1b24", true),
+        Define(T::Lose500, C::MinusCash, n, "#5b4a6b", false),
+        Define(T::Lose1000, C::MinusCash, n, "#4a3a5a", false),
+        Define(T::Hint, C::Hint, n, "#f93e6b", false),
+        Define(T::LoseTurn, C::LoseTurn, n, "#ececec", false),
+        Define(T::Bankrupt, C::Bankrupt, n, "#1b1b24", false),
+        Define(T::Lose50Percent, C::MinusPercent, n, "#735a7d", false),
+        Define(T::LoseTurn_Thin, C::LoseTurn, kThinPieceAngle, "#ececec", false),
+        Define(T::Bankrupt_Thin, C::Bankrupt, kThinPieceAngle, "#1b1b24", false),
         Define(T::Cash500_Fat, C::Cash, kFatPieceAngle, "#7d5fd6", false),
     };
 }
@@ -98,11 +100,21 @@ int WheelLoader::WheelTypeId(GameType gameType, LevelType levelType) {
             int level = static_cast<int>(levelType);
             return level >= 1 && level <= 3 ? level : 0;
         }
-        case GameType::HOT_SEAT: return 9999990;
+        case GameType::HOT_SEAT:
+            return 9999990;
         case GameType::MULTIPLAYER_FAST_GAME:
-        case GameType::MULTIPLAYER_FACEBOOK: return 9999991;
+        case GameType::MULTIPLAYER_FACEBOOK:
+            return 9999991;
     }
     return 0;
+}
+
+const WheelManager& WheelManager::Find() {
+    if (World* world = World::Current())
+        if (auto* manager = world->FindComponent<WheelManager>())
+            return *manager;
+    static const WheelManager builtin;
+    return builtin;
 }
 
 WheelManager::WheelManager() : wheelPieces(AuthoredWheelPieces()) {

@@ -9,8 +9,8 @@
 
 namespace velmora {
 
-// Sector sizes of the authored fields. Every shipped layout is built from these so
-// that its fields close the circle: 16 × normal + 10 × thin + 21 × fat fields.
+// Sector sizes of the authored fields, in degrees. The default layout (16 normal,
+// 2 thin, 4 fat fields) and every shipped layout close the circle at 360 with them.
 constexpr float kNormalPieceAngle = 16.f;
 constexpr float kThinPieceAngle = 10.f;
 constexpr float kFatPieceAngle = 21.f;
@@ -20,7 +20,7 @@ std::vector<WheelPiece> AuthoredWheelPieces();
 
 // Reads the wheel layouts from the "wheels" resource.
 class WheelLoader {
-public:
+  public:
     static constexpr std::string_view wheelsTypesFile = "wheels";
     static constexpr std::string_view wheelSection = "wheel_default";
 
@@ -38,7 +38,11 @@ public:
 
 // The wheel field catalogue of the game room.
 class WheelManager : public Component {
-public:
+  public:
+    // The room's catalogue, or the built-in one when the scene has none (tools,
+    // tests): every caller sees the same definitions.
+    static const WheelManager& Find();
+
     // Filled with the authored definitions; the default piece is Cash100.
     WheelManager();
 

@@ -9,9 +9,9 @@ namespace velmora {
 namespace {
 
 constexpr std::array<std::string_view, kWheelPieceTypeCount> kNames{
-    "Cash100",  "Cash250",  "Cash500",  "Cash1000",      "Cash1500",
-    "Cash2000", "Cash2500", "Cash3000", "Cash4000",      "Cash5000",
-    "Cash7000", "Lose500",  "Lose1000", "Hint",          "LoseTurn",
+    "Cash100",  "Cash250",       "Cash500",       "Cash1000",      "Cash1500",
+    "Cash2000", "Cash2500",      "Cash3000",      "Cash4000",      "Cash5000",
+    "Cash7000", "Lose500",       "Lose1000",      "Hint",          "LoseTurn",
     "Bankrupt", "Lose50Percent", "LoseTurn_Thin", "Bankrupt_Thin", "Cash500_Fat",
 };
 
@@ -58,9 +58,11 @@ bool WheelHelper::IsLoosingPiece(const WheelPiece& wheelPiece) {
         case CashType::Bankrupt:
         case CashType::MinusPercent:
         case CashType::MinusCash:
-        case CashType::LoseTurn: return true;
+        case CashType::LoseTurn:
+            return true;
         case CashType::Cash:
-        case CashType::Hint: return false;
+        case CashType::Hint:
+            return false;
     }
     return false;
 }

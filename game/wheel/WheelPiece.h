@@ -84,7 +84,7 @@ struct WheelPiece {
 };
 
 class WheelHelper {
-public:
+  public:
     // Fields that cost the player money or the turn.
     static bool IsLoosingPiece(const WheelPiece& wheelPiece);
 };

@@ -1,6 +1,7 @@
 #include "game/wheel/WheelValues.h"
 
 #include <charconv>
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -24,7 +25,8 @@ TableSlot& Slot() {
 StringTable LoadShipped() {
     std::map<std::string, std::string> texts;
     for (const Locale& locale : AllLocales()) {
-        std::string name = std::string(WheelPiece::WHEEL_VALUES_TABLE) + "/" + std::string(locale.code);
+        std::string name =
+            std::string(WheelPiece::WHEEL_VALUES_TABLE) + "/" + std::string(locale.code);
         if (std::optional<std::string> text = Resources::Text(name))
             texts.emplace(std::string(locale.code), *text);
     }
@@ -84,7 +86,13 @@ std::optional<int> WheelValues::Find(WheelPieceType type, std::string_view langu
     const std::string* text = Table().Find(languageCode, key);
     if (!text)
         return std::nullopt;
-    return ParseInt32(*text);
+    std::optional<int> value = ParseInt32(*text);
+    if (!value || *value < 0)
+        return std::nullopt;
+    // More than all of it is not a loss.
+    if (type == WheelPieceType::Lose50Percent && *value > 100)
+        return std::nullopt;
+    return value;
 }
 
 int WheelValues::Get(WheelPieceType type, std::string_view languageCode) {
@@ -101,26 +109,43 @@ int WheelValues::Get(WheelPieceType type, std::string_view languageCode) {
 
 int WheelValues::NominalAmount(WheelPieceType type) {
     switch (type) {
-        case WheelPieceType::Cash100: return 100;
-        case WheelPieceType::Cash250: return 250;
-        case WheelPieceType::Cash500: return 500;
-        case WheelPieceType::Cash1000: return 1000;
-        case WheelPieceType::Cash1500: return 1500;
-        case WheelPieceType::Cash2000: return 2000;
-        case WheelPieceType::Cash2500: return 2500;
-        case WheelPieceType::Cash3000: return 3000;
-        case WheelPieceType::Cash4000: return 4000;
-        case WheelPieceType::Cash5000: return 5000;
-        case WheelPieceType::Cash7000: return 7000;
-        case WheelPieceType::Lose500: return 500;
-        case WheelPieceType::Lose1000: return 1000;
-        case WheelPieceType::Hint: return 1;
-        case WheelPieceType::Lose50Percent: return 50;
-        case WheelPieceType::Cash500_Fat: return 500;
+        case WheelPieceType::Cash100:
+            return 100;
+        case WheelPieceType::Cash250:
+            return 250;
+        case WheelPieceType::Cash500:
+            return 500;
+        case WheelPieceType::Cash1000:
+            return 1000;
+        case WheelPieceType::Cash1500:
+            return 1500;
+        case WheelPieceType::Cash2000:
+            return 2000;
+        case WheelPieceType::Cash2500:
+            return 2500;
+        case WheelPieceType::Cash3000:
+            return 3000;
+        case WheelPieceType::Cash4000:
+            return 4000;
+        case WheelPieceType::Cash5000:
+            return 5000;
+        case WheelPieceType::Cash7000:
+            return 7000;
+        case WheelPieceType::Lose500:
+            return 500;
+        case WheelPieceType::Lose1000:
+            return 1000;
+        case WheelPieceType::Hint:
+            return 1;
+        case WheelPieceType::Lose50Percent:
+            return 50;
+        case WheelPieceType::Cash500_Fat:
+            return 500;
         case WheelPieceType::LoseTurn:
         case WheelPieceType::Bankrupt:
         case WheelPieceType::LoseTurn_Thin:
-        case WheelPieceType::Bankrupt_Thin: return 0;
+        case WheelPieceType::Bankrupt_Thin:
+            return 0;
     }
     return 0;
 }
