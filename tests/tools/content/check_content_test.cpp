@@ -45,6 +45,8 @@ TEST_F(BrokenContent, EachProblemIsReportedWithItsFileAndPlace) {
           "min_chance_to_buy_vowels = 0.9\nmax_chance_to_buy_vowels = 0.1\n"
           "min_chance_to_get_correct_vowel = 1\nmax_chance_to_get_correct_vowel = 1\n");
     Write("NamesMale.ini", "[names]\nname_0 = Jan\n");
+    Write("wheels.ini", "[wheel_default]\ntype_0 = 1|99\ntype_1 = 1|2|3\n");
+    Write("WheelValues/de.ini", "Cash100 = lots\n");
     test::ToolResult r = Check();
     EXPECT_EQ(r.exitCode, 1);
     const char* expected[] = {
@@ -57,6 +59,11 @@ TEST_F(BrokenContent, EachProblemIsReportedWithItsFileAndPlace) {
         "worlds_bots/world_bots_4: world_bots/min_chance_get_correct_letter: 'abc' is not a chance",
         "worlds_bots/world_bots_4: world_bots/chance_to_buy_vowels: min is above max",
         "NamesMale: names: 1 names",
+        "wheels: wheel_default/type_0: '99' is not a field number",
+        "wheels: wheel_default/type_1: fields cover 48",
+        "wheels: wheel_default/type_2: missing",
+        "WheelValues/de: Cash100: 'lots' is not a whole amount",
+        "WheelValues/de: Cash250: missing",
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n--- got:\n" << r.out;
