@@ -16,6 +16,10 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && node_ && node_->activeInHierarchy() && !destroyed_;
 }
 
+bool Component::destroyPending() const {
+    return destroyPending_ || destroyed_ || (node_ && node_->destroyPending());
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -43,6 +43,8 @@ public:
     bool isActiveAndEnabled() const;
     Lifetime& lifetime() { return lifetime_; }
     bool destroyed() const { return destroyed_; }
+    // Destroy() was called on it or its node; it is still there until the end of the frame.
+    bool destroyPending() const;
 
     // Step routines owned by this component (see engine/core/Routine.h).
     int StartRoutine(Routine routine);

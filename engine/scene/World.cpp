@@ -134,21 +134,22 @@ void World::Traverse(Node& n, void (*fn)(Component&)) {
     for (std::size_t i = 0; i < n.children_.size(); ++i) Traverse(*n.children_[i], fn);
 }
 
-void World::RunRoutines(Node& n, bool endOfFrame) {
+void World::RunRoutines(Node& n, bool endOfFrame, const RoutineClock& clock) {
     if (!n.active_ || n.destroyed_) return;
-    RoutineClock clock{Time::time(), Time::realtimeSinceStartup(), Time::frameCount()};
     for (std::size_t i = 0; i < n.components_.size(); ++i) {
         Component& c = *n.components_[i];
-        if (!c.live_ || c.destroyed_) continue;
+        // Most components have nothing waiting: skip them without a call.
+        if (!c.live_ || c.destroyed_ || (c.routines_.Empty() && c.invokes_.empty())) continue;
         if (endOfFrame) {
             c.routines_.StepEndOfFrame(clock);
         } else {
             c.routines_.Step(clock);
-            if (c.live_ && !c.destroyed_) c.RunInvokes(Time::time());
+            if (c.live_ && !c.destroyed_) c.RunInvokes(clock.gameTime);
         }
         if (!n.active_) return;
     }
-    for (std::size_t i = 0; i < n.children_.size(); ++i) RunRoutines(*n.children_[i], endOfFrame);
+    for (std::size_t i = 0; i < n.children_.size(); ++i)
+        RunRoutines(*n.children_[i], endOfFrame, clock);
 }
 
 void World::Step(double realDelta) {
@@ -162,14 +163,16 @@ void World::Step(double realDelta) {
     }
     Traverse(*persistentRoot_, [](Component& c) { c.Update(); });
     Traverse(*sceneRoot_, [](Component& c) { c.Update(); });
-    RunRoutines(*persistentRoot_, false);
-    RunRoutines(*sceneRoot_, false);
+    // The clocks stand still within a frame: one reading serves the whole pass.
+    const RoutineClock clock{Time::time(), Time::realtimeSinceStartup(), Time::frameCount()};
+    RunRoutines(*persistentRoot_, false, clock);
+    RunRoutines(*sceneRoot_, false, clock);
     RunSystems(FramePhase::Tweens);
     Traverse(*persistentRoot_, [](Component& c) { c.LateUpdate(); });
     Traverse(*sceneRoot_, [](Component& c) { c.LateUpdate(); });
     RunSystems(FramePhase::Render);
-    RunRoutines(*persistentRoot_, true);
-    RunRoutines(*sceneRoot_, true);
+    RunRoutines(*persistentRoot_, true, clock);
+    RunRoutines(*sceneRoot_, true, clock);
     FlushDestroyed();
 
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {

@@ -107,7 +107,7 @@ public:
 private:
     void RunStarts();
     void Traverse(Node& n, void (*fn)(Component&));
-    void RunRoutines(Node& n, bool endOfFrame);
+    void RunRoutines(Node& n, bool endOfFrame, const RoutineClock& clock);
     void RunSystems(FramePhase phase);
     void FlushDestroyed();
     void SwitchScene(const std::string& name);

@@ -12,6 +12,8 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace velmora {
 namespace detail {
@@ -32,6 +34,9 @@ struct SequenceEntry {
 
 struct TweenState {
     WeakRef<Node> owner;
+    // A component it also dies with; the pointer is read only while the token lives.
+    const Component* boundTo = nullptr;
+    std::weak_ptr<LifeToken> boundToken;
     double duration = 0;
     double delay = 0;
     Ease ease = Ease::OutQuad;
@@ -61,7 +66,8 @@ struct TweenState {
 
     bool OwnerAlive() const {
         Node* n = owner.Get();
-        return n && !n->destroyPending();
+        return n && !n->destroyPending() &&
+               !(boundTo && (boundToken.expired() || boundTo->destroyPending()));
     }
     double LoopSpan() const { return duration * std::max(loops, 1); }
     double Span() const {
@@ -455,6 +461,13 @@ void TweenRef::SetIgnoreTimeScaleImpl(bool ignore) {
     if (auto* s = Live())
         s->ignoreTimeScale = ignore;
 }
+void TweenRef::BindToImpl(const Component* component) {
+    auto* s = Live();
+    if (!s || !component)
+        return;
+    s->boundTo = component;
+    s->boundToken = const_cast<Component*>(component)->lifetime().Token();
+}
 void TweenRef::OnUpdateImpl(std::function<void()> fn) {
     if (auto* s = Live())
         s->onUpdate = std::move(fn);
@@ -635,6 +648,34 @@ TweenHandle Tweens::Rotate(Node* node, float toDegrees, float duration) {
 TweenHandle Tweens::Fade(Node* owner, float from, float to, float duration,
                          std::function<void(float)> setAlpha) {
     return Value(owner, from, to, duration, std::move(setAlpha));
+}
+
+TweenHandle Tweens::Fade(CanvasGroup* group, float to, float duration) {
+    if (!group)
+        return TweenHandle(detail::Make(nullptr, 0));
+    // Bound to the group, so the pointer is live whenever these run.
+    auto t = detail::MakeValue<float>(group->node(), group->alpha, to, duration,
+                                      [group](float a) { group->alpha = a; });
+    if (t) {
+        t->begin = [group](detail::TweenState& s) { s.from = s.value = group->alpha; };
+        t->boundTo = group;
+        t->boundToken = group->lifetime().Token();
+    }
+    return TweenHandle(std::move(t));
+}
+
+TweenHandle Tweens::Fade(Graphic* graphic, float to, float duration) {
+    if (!graphic)
+        return TweenHandle(detail::Make(nullptr, 0));
+    auto t =
+        detail::MakeValue<float>(graphic->node(), graphic->color.a, to, duration,
+                                 [graphic](float a) { ImageExtension::SetAlpha(*graphic, a); });
+    if (t) {
+        t->begin = [graphic](detail::TweenState& s) { s.from = s.value = graphic->color.a; };
+        t->boundTo = graphic;
+        t->boundToken = graphic->lifetime().Token();
+    }
+    return TweenHandle(std::move(t));
 }
 
 Sequence Tweens::NewSequence(Node* owner) {

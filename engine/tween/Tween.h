@@ -10,6 +10,9 @@
 
 namespace velmora {
 
+class CanvasGroup;
+class Component;
+class Graphic;
 class Node;
 class World;
 
@@ -61,6 +64,7 @@ class TweenRef {
     void SetLoopsImpl(int count, LoopType type);
     void SetIdImpl(std::string id);
     void SetIgnoreTimeScaleImpl(bool ignore);
+    void BindToImpl(const Component* component);
     void OnUpdateImpl(std::function<void()> fn);
     void OnUpdateImpl(std::function<void(float)> fn);
     void OnUpdateImpl(std::function<void(Vec2)> fn);
@@ -108,6 +112,12 @@ class TweenOptions : public TweenRef {
     // Run in real time: time scale 0 (a paused game) does not stop it.
     Self SetIgnoreTimeScale(bool ignore = true) {
         SetIgnoreTimeScaleImpl(ignore);
+        return self();
+    }
+    // Also ends (without callbacks) once this component is destroyed: for callbacks
+    // that reach into a component which may go before its node does.
+    Self BindTo(const Component* component) {
+        BindToImpl(component);
         return self();
     }
     // After each step's value is written. The typed forms receive the tween's value
@@ -201,6 +211,11 @@ class Tweens {
     // Opacity through whatever holds it (a group's or an image's alpha).
     static TweenHandle Fade(Node* owner, float from, float to, float duration,
                             std::function<void(float)> setAlpha);
+    // A group's alpha, or the alpha of a graphic's colour (its other channels kept),
+    // from what it is when the tween begins to `to`. Owned by the component's node and
+    // bound to the component.
+    static TweenHandle Fade(CanvasGroup* group, float to, float duration);
+    static TweenHandle Fade(Graphic* graphic, float to, float duration);
 
     static Sequence NewSequence(Node* owner);
 

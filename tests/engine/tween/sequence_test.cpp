@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TweenTestWorld.h"
@@ -95,7 +96,8 @@ TEST_F(SequenceTest, DiesWithItsOwnerAndSkipsMembersWhoseOwnerDied) {
     EXPECT_EQ(events, (std::vector<std::string>{"after member@15", "a begins@16"}));
 
     events.clear();
-    w.hook->fn = [&] { Destroy(w.owner); };
+    // Once: the pointer is freed at the end of that frame.
+    w.hook->fn = [&] { Destroy(std::exchange(w.owner, nullptr)); };
     w.Frames(60);
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(seq.IsActive());

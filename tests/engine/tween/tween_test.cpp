@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TweenTestWorld.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace velmora {
 namespace {
@@ -192,7 +195,8 @@ TEST_F(TweenOwnerTest, DestroyedOwnerGetsNoCallbackEvenOnItsFinalFrame) {
     w.Frames(29);
     auto seen = r.updates.size();
     // Destroy() waits for the end of the frame, but the tween must stop right away.
-    w.hook->fn = [&] { Destroy(w.owner); };
+    // Once: the pointer is freed at the end of that frame.
+    w.hook->fn = [&] { Destroy(std::exchange(w.owner, nullptr)); };
     w.Frames(1);
     EXPECT_EQ(r.updates.size(), seen);
     EXPECT_TRUE(r.completions.empty());
@@ -417,6 +421,63 @@ TEST(TweenNodeTest, FadeWritesThroughTheSetter) {
     w.Frames(15);
     EXPECT_EQ(alpha, 0.f);
     EXPECT_FALSE(h.IsActive());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(TweenUiFadeTest, GroupAndGraphicFadesStartFromTheirAlphaAndKeepTheColour) {
+    TweenTestWorld w;
+    auto* group = w.owner->AddComponent<CanvasGroup>();
+    Node* picture = w.owner->AddChild("Picture");
+    auto* image = picture->AddComponent<Image>();
+    image->color = {1, 0.5f, 0.25f, 1};
+    group->alpha = 1;
+    Tweens::Fade(group, 0.f, 0.5f).SetEase(Ease::Linear).SetDelay(0.25f);
+    Tweens::Fade(image, 0.f, 0.5f).SetEase(Ease::Linear);
+    w.Frames(5);
+    group->alpha = 0.5f;  // changed by someone else before the delayed fade begins
+    w.Frames(10);
+    EXPECT_NEAR(image->color.a, 0.5f, 1e-5);
+    EXPECT_EQ(image->color.r, 1.f);
+    EXPECT_EQ(image->color.g, 0.5f);
+    EXPECT_EQ(image->color.b, 0.25f);
+    w.Frames(15);
+    EXPECT_EQ(image->color.a, 0.f);
+    EXPECT_NEAR(group->alpha, 0.25f, 1e-5) << "half way from 0.5 to 0";
+    w.Frames(15);
+    EXPECT_EQ(group->alpha, 0.f);
+}
+
+TEST(TweenUiFadeTest, DestroyingTheComponentAloneStopsItsTweens) {
+    TweenTestWorld w;
+    auto* group = w.owner->AddComponent<CanvasGroup>();
+    auto* image = w.owner->AddComponent<Image>();
+    Recorder r;
+    auto fade = Tweens::Fade(group, 0.f, 0.5f).OnComplete(r.Completion());
+    auto bound =
+        Tweens::Value(w.owner, 0.f, 1.f, 0.5f, r.Setter()).BindTo(image).OnComplete(r.Completion());
+    w.Frames(5);
+    auto seen = r.updates.size();
+    Destroy(group);
+    Destroy(image);
+    w.Frames(40);
+    EXPECT_FALSE(fade.IsActive());
+    EXPECT_FALSE(bound.IsActive());
+    EXPECT_EQ(r.updates.size(), seen);
+    EXPECT_TRUE(r.completions.empty());
+    EXPECT_TRUE(w.owner->components().empty());
+}
+
+TEST(TweenUiFadeTest, NullComponentMakesAnInertHandle) {
+    TweenTestWorld w;
+    LogCapture log;
+    EXPECT_FALSE(Tweens::Fade(static_cast<CanvasGroup*>(nullptr), 0.f, 1.f).IsActive());
+    EXPECT_FALSE(Tweens::Fade(static_cast<Graphic*>(nullptr), 0.f, 1.f).IsActive());
+    EXPECT_EQ(log.Count("owner"), 2);
 }
 
 }  // namespace
