@@ -249,6 +249,11 @@ void HttpClient::Poll() {
     }
 }
 
+void HttpClient::Wait(double maxSeconds) {
+    int ms = static_cast<int>(ToMillis(maxSeconds));
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
+}
+
 int HttpClient::InFlight() const {
     return static_cast<int>(std::count_if(transfers_.begin(), transfers_.end(),
                                           [](const auto& t) { return !t->ticket->cancelled; }));

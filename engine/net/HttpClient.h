@@ -82,6 +82,11 @@ class HttpClient {
 
     void Poll();
 
+    // Blocks until one of the transfers has something to do or `maxSeconds` passed,
+    // then returns without running callbacks. For tests and tools that drive the
+    // client outside a frame loop; the game never blocks its frame on it.
+    void Wait(double maxSeconds);
+
     // Transfers started and not yet delivered or dropped.
     int InFlight() const;
 

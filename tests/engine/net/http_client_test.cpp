@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -32,9 +34,27 @@ class LoopbackServer {
             res.status = 500;
             res.set_content("{\"result\":-1}", "application/json");
         });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(1500ms);
+        // Answers only when the test lets it (or the server stops), so the client's
+        // time-out decides, not a race with the server.
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, 10s, [this] { return stopping_; });
             res.set_content("late", "text/plain");
+        });
+        // Held until the test opens the gate; then every waiting request answers at once.
+        server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            ++arrived_;
+            arrivedChanged_.notify_all();
+            released_.wait_for(lock, 10s, [this] { return gateOpen_ || stopping_; });
+            res.set_content("held", "text/plain");
+        });
+        // Runs after the answer has been written to the socket.
+        server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            if (req.path == "/held")
+                ++answered_;
+            arrivedChanged_.notify_all();
         });
         // Keep-alive connections each hold a worker; give the many-requests test room.
         server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -42,20 +62,45 @@ class LoopbackServer {
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() before the loop runs would be lost.
         while (!server_.is_running())
-            std::this_thread::sleep_for(1ms);
+            std::this_thread::yield();
     }
     ~LoopbackServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        released_.notify_all();
         server_.stop();
         thread_.join();
     }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    int Arrived() {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+    void OpenGate() {
+        {
+            std::lock_guard lock(mutex_);
+            gateOpen_ = true;
+        }
+        released_.notify_all();
+    }
+    // True once `count` held answers have gone out.
+    bool WaitAnswered(int count) {
+        std::unique_lock lock(mutex_);
+        return arrivedChanged_.wait_for(lock, 5s, [&] { return answered_ >= count; });
+    }
 
   private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable released_, arrivedChanged_;
+    int arrived_ = 0, answered_ = 0;
+    bool gateOpen_ = false, stopping_ = false;
 };
 
 // A loopback port with nothing listening on it: bound once, then released.
@@ -78,7 +123,8 @@ bool PollUntil(HttpClient& client, const std::function<bool()>& done,
         if (std::chrono::steady_clock::now() > end)
             return false;
         client.Poll();
-        std::this_thread::sleep_for(1ms);
+        // Waits on the sockets, not on a clock: returns as soon as a transfer moves.
+        client.Wait(0.05);
     }
     return true;
 }
@@ -164,18 +210,35 @@ TEST_F(HttpClientTest, CancelledOrDroppedTokenNeverCallsBack) {
     EXPECT_EQ(client.InFlight(), 0);
 }
 
+// Both answers are made to land in the same Poll: the first callback then cancels a
+// transfer that has finished but not been called back yet. Each callback cancels the
+// other, so whichever curl reports first wins and exactly one of them runs; the test
+// used to assume the first request always finished first, which a loaded machine
+// does not promise.
 TEST_F(HttpClientTest, CallbackMayCancelAnotherFinishedRequestOrStartANewOne) {
-    int late = 0;
+    int calls = 0;
     bool chained = false;
-    HttpRequestToken second, third;
-    auto first = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) {
-        second.Cancel();
-        third =
-            client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) { chained = true; });
-    });
-    second = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult&) { ++late; });
+    HttpRequestToken first, second, third;
+    auto onAnswer = [&](HttpRequestToken& other) {
+        return [&](const HttpResult&) {
+            ++calls;
+            other.Cancel();
+            if (!third.Pending())
+                third = client.Get(server.Url("/hello"), {}, {},
+                                   [&](const HttpResult&) { chained = true; });
+        };
+    };
+    first = client.Get(server.Url("/held"), {}, {}, onAnswer(second));
+    second = client.Get(server.Url("/held"), {}, {}, onAnswer(first));
+    ASSERT_TRUE(PollUntil(client, [&] { return server.Arrived() == 2; }));
+    EXPECT_EQ(calls, 0);
+    server.OpenGate();
+    ASSERT_TRUE(server.WaitAnswered(2));
     ASSERT_TRUE(PollUntil(client, [&] { return chained; }));
-    EXPECT_EQ(late, 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(first.Pending());
+    EXPECT_FALSE(second.Pending());
+    EXPECT_EQ(client.InFlight(), 0);
 }
 
 TEST_F(HttpClientTest, ManyRequestsInFlightAllComplete) {

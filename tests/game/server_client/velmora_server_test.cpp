@@ -1,0 +1,239 @@
+// The server client against the real velmora-server, started on loopback with a
+// fresh SQLite database for each test and stopped afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ServerClientFixture.h"
+#include "game/server_client/NetworkMessages.h"
+#include "game/server_client/ProgressSync.h"
+#include "game/server_client/ServerCommunication.h"
+
+extern char** environ;
+
+namespace velmora::test {
+namespace {
+
+#ifdef VELMORA_HAS_SERVER
+
+// velmora-server as a child process. It prints "listening on ADDR:PORT" once it
+// serves; we read that line from its standard output.
+class ServerProcess {
+  public:
+    explicit ServerProcess(const std::filesystem::path& db) {
+        std::string binary = std::string(VELMORA_BINARY_DIR) + "/app/velmora-server";
+        // No --salt: the server's own default must be the salt the game ships with,
+        // or no progress save would ever be accepted.
+        std::vector<std::string> args = {
+            binary, "--listen", "127.0.0.1", "--port", "0", "--db", "sqlite:" + db.string()};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        out_ = out[0];
+        if (pid_ > 0)
+            ReadAddress();
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (out_ >= 0)
+            close(out_);
+    }
+    // "http://127.0.0.1:PORT/", empty when it did not come up.
+    const std::string& BaseUrl() const { return url_; }
+
+  private:
+    void ReadAddress() {
+        std::string text;
+        while (text.find('\n') == std::string::npos) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0)
+                return;
+            char buffer[256];
+            ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string prefix = "listening on ";
+        auto at = text.find(prefix);
+        if (at == std::string::npos)
+            return;
+        std::string address = text.substr(at + prefix.size());
+        address = address.substr(0, address.find('\n'));
+        url_ = "http://" + address + "/";
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string url_;
+};
+
+struct Outcomes : ILoginResponse, IRegisterResponse {
+    std::vector<LOGIN_RESPONSE> logins;
+    std::vector<REGISTER_RESPONSE> registrations;
+    void OnLoginResponse(LOGIN_RESPONSE r) override { logins.push_back(r); }
+    void OnRegisterResponse(REGISTER_RESPONSE r) override { registrations.push_back(r); }
+};
+
+// One device: a world with its own record, talking to the shared server.
+class Device {
+  public:
+    Device(const std::string& url, const std::string& accountId) : w(url) {
+        w.prefs->playerData.userId = accountId;
+        communication = w.app.root().AddChild("Screen")->AddComponent<ServerCommunication>();
+    }
+    LOGIN_RESPONSE Login() {
+        size_t before = outcomes.logins.size();
+        communication->LoginUser(&outcomes);
+        EXPECT_TRUE(w.PumpUntil([&] { return outcomes.logins.size() > before; }));
+        return outcomes.logins.empty() ? LOGIN_RESPONSE::NETWORK_ERROR : outcomes.logins.back();
+    }
+    REGISTER_RESPONSE Register(const std::string& nick) {
+        size_t before = outcomes.registrations.size();
+        communication->RegisterUser(&outcomes, nick);
+        EXPECT_TRUE(w.PumpUntil([&] { return outcomes.registrations.size() > before; }));
+        return outcomes.registrations.empty() ? REGISTER_RESPONSE::NETWORK_ERROR
+                                              : outcomes.registrations.back();
+    }
+    HttpResponse Ask(HttpRequest request) {
+        RecordingReceiver receiver;
+        request.sender = &receiver;
+        w.manager->HttpRequest(std::move(request));
+        EXPECT_TRUE(w.PumpUntil([&] { return !receiver.responses.empty(); }));
+        return receiver.responses.empty() ? HttpResponse{} : receiver.responses[0];
+    }
+
+    ServerClientWorld w;
+    ServerCommunication* communication = nullptr;
+    Outcomes outcomes;
+};
+
+class VelmoraServerTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    ServerProcess server{dir.path() / "server.db"};
+};
+
+TEST_F(VelmoraServerTest, AccountLifeFromFirstLoginToAnotherDevice) {
+    ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
+    {
+        Device phone(server.BaseUrl(), "4242");
+        EXPECT_EQ(phone.Login(), LOGIN_RESPONSE::USER_NOT_EXISTS);
+        EXPECT_EQ(phone.Register("Marta"), REGISTER_RESPONSE::SUCCESS);
+        EXPECT_FALSE(phone.w.globals->serverLoggedIn);
+        EXPECT_EQ(phone.Login(), LOGIN_RESPONSE::SUCCESS);
+        EXPECT_TRUE(phone.w.globals->serverLoggedIn);
+
+        // Play on: the save pushes the progress, the avatar goes with it.
+        PlayerData& p = phone.w.prefs->playerData;
+        p.playerName = "Marta";
+        p.money = 1500;
+        p.currentWorld = 4;
+        p.currentLevel = 9;
+        p.currentLevelTransition = 2;
+        phone.w.now = {2026, 4, 1, 12, 0, 0};
+        phone.w.prefs->Save();
+        ProgressSync::SendAvatar(GENDER::FEMALE, 6);
+        ASSERT_TRUE(phone.w.Drain());
+
+        HttpResponse ranking = phone.Ask(UserServiceRequests::GetRanking(nullptr));
+        ASSERT_EQ(ranking.result, HttpResponseResult::Ok);
+        auto list = FromPlainJson<NetworkRankingList>(ranking.data);
+        ASSERT_TRUE(list);
+        ASSERT_FALSE(list->scores.empty());
+        EXPECT_EQ(list->scores[0].name, "Marta");
+        EXPECT_EQ(list->scores[0].score, 1500);
+
+        HttpResponse position = phone.Ask(UserServiceRequests::GetRankingPosition(nullptr));
+        EXPECT_EQ(ReadRankingPosition(position.data), 0);
+
+        HttpResponse facebook = phone.Ask(UserServiceRequests::SetFacebookId(nullptr, "fb-77"));
+        EXPECT_FALSE(facebook.IsError());
+        EXPECT_GE(facebook.GetDataError().result, 0);
+    }
+    {
+        // A fresh install of the same account: the server's copy is newer and wins.
+        Device tablet(server.BaseUrl(), "4242");
+        EXPECT_EQ(tablet.Login(), LOGIN_RESPONSE::SUCCESS);
+        const PlayerData& p = tablet.w.prefs->playerData;
+        EXPECT_EQ(p.playerName, "Marta");
+        EXPECT_EQ(p.money, 1500);
+        EXPECT_EQ(p.currentWorld, 4);
+        EXPECT_EQ(p.currentLevel, 9);
+        EXPECT_EQ(p.currentLevelTransition, 2);
+        EXPECT_EQ(p.playerGender, GENDER::FEMALE);
+        EXPECT_EQ(p.playerAvatar, 6);
+    }
+}
+
+TEST_F(VelmoraServerTest, NickRulesReachTheRegistrationOutcome) {
+    ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
+    Device device(server.BaseUrl(), "1001");
+    EXPECT_EQ(device.Register("Piotr"), REGISTER_RESPONSE::SUCCESS);
+    // Another account asks for the same nick, then for a rude one.
+    device.w.prefs->playerData.userId = "1002";
+    EXPECT_EQ(device.Register("Piotr"), REGISTER_RESPONSE::NICKNAME_TAKEN);
+    EXPECT_EQ(device.Register("shit"), REGISTER_RESPONSE::BAD_WORDS);
+    EXPECT_EQ(device.Register("Piotr2"), REGISTER_RESPONSE::SUCCESS);
+}
+
+TEST_F(VelmoraServerTest, TamperedProgressIsRefusedAndNotStored) {
+    ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
+    Device phone(server.BaseUrl(), "5005");
+    ASSERT_EQ(phone.Register("Ola"), REGISTER_RESPONSE::SUCCESS);
+    PlayerData player = phone.w.prefs->playerData;
+    player.money = 999999;
+    auto body = MakeSaveProgress(player, false, {2026, 5, 1, 0, 0, 0}, "WrongSalt");
+    HttpResponse reply = phone.Ask({HttpRequestType::SaveProgress, ToGeneralJson(body)});
+    EXPECT_LT(reply.GetDataError().result, 0);
+
+    // The same account from a fresh record: nothing of the tampered save came back.
+    PlayerData fresh = PlayerData::Create(FixedNow());
+    fresh.userId = "5005";
+    phone.w.prefs->playerData = fresh;
+    EXPECT_EQ(phone.Login(), LOGIN_RESPONSE::SUCCESS);
+    EXPECT_NE(phone.w.prefs->playerData.money, 999999);
+}
+
+TEST(VelmoraServerDown, StoppedServerIsANetworkError) {
+    TempDir dir;
+    std::string url;
+    {
+        ServerProcess server(dir.path() / "server.db");
+        url = server.BaseUrl();
+    }
+    ASSERT_FALSE(url.empty());
+    Device phone(url, "6006");
+    phone.w.manager->timeout = 0.5f;
+    EXPECT_EQ(phone.Login(), LOGIN_RESPONSE::NETWORK_ERROR);
+    EXPECT_FALSE(phone.w.globals->serverLoggedIn);
+}
+
+#endif
+
+}  // namespace
+}  // namespace velmora::test
