@@ -1,0 +1,352 @@
+#include "engine/backend/sdl/App.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/EventSystem.h"
+
+namespace velmora {
+
+SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)) {
+    if (options_.framesPerSecond <= 0)
+        options_.framesPerSecond = 60;
+    // Off screen needs no display, so no video subsystem either.
+    if (!options_.offscreen) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            Log::Error(std::string("SDL cannot start: ") + SDL_GetError());
+            return;
+        }
+        ownsSdl_ = true;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    if (!TTF_WasInit())
+        TTF_Init();
+
+    if (options_.offscreen) {
+        int w = options_.width > 0 ? options_.width : 720;
+        int h = options_.height > 0 ? options_.height : 1280;
+        offscreen_ = std::make_unique<OffscreenTarget>(w, h);
+        if (!offscreen_->ok())
+            return;
+        renderer_ = std::make_unique<SdlRenderer>(offscreen_->renderer(), fonts_, pictures_);
+        Resize({static_cast<float>(w), static_cast<float>(h)},
+               {static_cast<float>(w), static_cast<float>(h)});
+    } else {
+        OpenWindow();
+        if (!windowRenderer_)
+            return;
+        renderer_ = std::make_unique<SdlRenderer>(windowRenderer_, fonts_, pictures_);
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(windowRenderer_, &pw, &ph);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        Resize({static_cast<float>(ww), static_cast<float>(wh)},
+               {static_cast<float>(pw), static_cast<float>(ph)});
+        // Typed text flows only while an input field has focus (a phone shows its
+        // keyboard then).
+        SDL_StopTextInput();
+    }
+    // The layout's backdrop where the scene draws nothing: the deep violet of the look.
+    renderer_->backgroundColor = SDL_Color{0x1d, 0x10, 0x3f, 0xff};
+
+    TextMeasurer::Set(&measurer_);
+    PictureSizes::Set(&pictures_);
+    ui_ = std::make_unique<UiRenderer>(world_, *renderer_);
+    appEvents_ = Application::AttachTo(world_);
+    if (options_.audio) {
+        audio_ = std::make_unique<SdlAudioDevice>();
+        AudioMixer::Instance().SetDevice(audio_.get());
+    }
+}
+
+SdlApp::~SdlApp() {
+    if (audio_ && AudioMixer::Instance().device() == audio_.get())
+        AudioMixer::Instance().SetDevice(nullptr);
+    // The scene goes before what draws and measures it.
+    world_.Quit();
+    appEvents_.Reset();
+    ui_.reset();
+    if (PictureSizes::Current() == &pictures_)
+        PictureSizes::Set(nullptr);
+    TextMeasurer::Set(nullptr);
+    renderer_.reset();
+    audio_.reset();
+    if (windowRenderer_)
+        SDL_DestroyRenderer(windowRenderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    offscreen_.reset();
+    if (ownsSdl_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+void SdlApp::OpenWindow() {
+    int w = options_.width, h = options_.height;
+    if (w <= 0 || h <= 0) {
+        // Portrait, as tall as the screen comfortably allows.
+        SDL_Rect usable{0, 0, 800, 1000};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        h = std::clamp(static_cast<int>(usable.h * 0.9), 480, 1280);
+        w = h * 9 / 16;
+    }
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("Window cannot be opened: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    windowRenderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!windowRenderer_)
+        windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!windowRenderer_) {
+        Log::Error(std::string("Renderer cannot be created: ") + SDL_GetError());
+        return;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(windowRenderer_, &info) == 0)
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // A fast screen's vertical sync would run the game faster than it is paced for;
+    // the limiter takes over there.
+    SDL_DisplayMode mode;
+    if (vsync_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
+        mode.refresh_rate > options_.framesPerSecond + 15)
+        vsync_ = false;
+}
+
+void SdlApp::Resize(Vec2 points, Vec2 pixels) {
+    box_ = Letterbox::Fit(points, pixels);
+    if (renderer_)
+        renderer_->SetLetterbox(box_);
+}
+
+double SdlApp::DeltaFor(double measured) {
+    double frame = 1.0 / options_.framesPerSecond;
+    if (clampNext_) {
+        clampNext_ = false;
+        return std::min(measured, frame);
+    }
+    return measured;
+}
+
+void SdlApp::Frame(double measured) {
+    if (!ok())
+        return;
+    bool step = !paused_ || !pauseDelivered_;
+    if (step) {
+        if (paused_)
+            pauseDelivered_ = true;
+        world_.Step(DeltaFor(measured));
+        ++stepped_;
+    }
+    if (step && offscreen_ == nullptr)
+        SDL_RenderPresent(windowRenderer_);
+    UpdateTextInput();
+    if (quitting_) {
+        running_ = false;  // this frame delivered the quit
+    } else if (Application::quitRequested()) {
+        BeginQuit();
+    }
+}
+
+void SdlApp::BeginQuit() {
+    if (quitting_)
+        return;
+    quitting_ = true;
+    Application::ReportQuit();
+    // A paused world still hears that it ends.
+    pauseDelivered_ = false;
+}
+
+void SdlApp::FocusChanged(bool focused) {
+    if (focused == !paused_)
+        return;
+    Application::ReportFocus(focused);
+    if (audio_)
+        audio_->SetMuted(!focused);
+    if (focused) {
+        paused_ = false;
+        clampNext_ = true;
+    } else {
+        paused_ = true;
+        pauseDelivered_ = false;
+    }
+}
+
+void SdlApp::PointerDown(Vec2 layout, bool touch) {
+    if (auto* es = EventSystem::Current()) {
+        es->touchInput = touch;
+        es->PointerDown(layout);
+    }
+}
+void SdlApp::PointerMove(Vec2 layout) {
+    if (auto* es = EventSystem::Current())
+        es->PointerMove(layout);
+}
+void SdlApp::PointerUp(Vec2 layout) {
+    if (auto* es = EventSystem::Current())
+        es->PointerUp(layout);
+}
+
+void SdlApp::UpdateTextInput() {
+    if (offscreen_)
+        return;
+    auto* es = EventSystem::Current();
+    bool want = es && es->focusedField();
+    if (want == textInput_)
+        return;
+    textInput_ = want;
+    if (want)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            BeginQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            FocusChanged(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            FocusChanged(true);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    FocusChanged(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    FocusChanged(true);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (window_ && windowRenderer_) {
+                        int pw = 0, ph = 0, ww = 0, wh = 0;
+                        SDL_GetRendererOutputSize(windowRenderer_, &pw, &ph);
+                        SDL_GetWindowSize(window_, &ww, &wh);
+                        Resize({static_cast<float>(ww), static_cast<float>(wh)},
+                               {static_cast<float>(pw), static_cast<float>(ph)});
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            auto sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+                if (!e.key.repeat)
+                    Application::ReportBack();
+            } else if (sc == SDL_SCANCODE_BACKSPACE) {
+                if (auto* es = EventSystem::Current())
+                    es->KeyBackspace();
+            } else if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) {
+                if (!e.key.repeat)
+                    if (auto* es = EventSystem::Current())
+                        es->KeySubmit();
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (auto* es = EventSystem::Current())
+                es->TextInput(e.text.text);
+            break;
+        // A touch also arrives as a mouse event marked SDL_TOUCH_MOUSEID, and a mouse
+        // may arrive as a touch marked SDL_MOUSE_TOUCHID: each press is taken once,
+        // from its own device.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                !fingerDown_) {
+                mouseDown_ = true;
+                PointerDown(box_.PointToLayout(
+                                {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}),
+                            false);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDown_) {
+                if (auto* es = EventSystem::Current())
+                    es->touchInput = false;
+                PointerMove(box_.PointToLayout(
+                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                mouseDown_) {
+                mouseDown_ = false;
+                PointerUp(box_.PointToLayout(
+                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+                break;
+            // Finger positions are fractions of the window.
+            Vec2 points = box_.pixels;
+            points = {points.x / box_.pointsToPixels.x, points.y / box_.pointsToPixels.y};
+            Vec2 at = box_.PointToLayout({e.tfinger.x * points.x, e.tfinger.y * points.y});
+            if (e.type == SDL_FINGERDOWN) {
+                if (fingerDown_ || mouseDown_)
+                    break;  // one pointer: a second finger is ignored
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                PointerDown(at, true);
+            } else if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                if (e.type == SDL_FINGERMOTION) {
+                    PointerMove(at);
+                } else {
+                    fingerDown_ = false;
+                    PointerUp(at);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+int SdlApp::Run() {
+    if (!ok())
+        return 1;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double period = 1.0 / options_.framesPerSecond;
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running_) {
+        Uint64 frameStart = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        if (paused_ && pauseDelivered_ && !quitting_) {
+            // Nothing moves while the app is in the background: sleep until something
+            // happens.
+            if (SDL_WaitEventTimeout(&e, 250))
+                HandleEvent(e);
+        }
+        while (SDL_PollEvent(&e))
+            HandleEvent(e);
+        Uint64 now = SDL_GetPerformanceCounter();
+        double measured = static_cast<double>(now - last) / frequency;
+        last = now;
+        Frame(measured);
+        if (!vsync_ && !(paused_ && pauseDelivered_)) {
+            double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+            if (spent < period)
+                SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
+        }
+    }
+    return 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,172 @@
+#include "engine/backend/sdl/Pictures.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/io/Resources.h"
+
+namespace velmora {
+namespace {
+
+// The value of attribute `name` inside the tag text, when present. The name must
+// follow whitespace, so "stroke-width" never reads as "width".
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos;
+         at = tag.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1])))
+            continue;
+        std::size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            continue;
+        char quote = tag[i++];
+        std::size_t end = tag.find(quote, i);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        return tag.substr(i, end - i);
+    }
+    return std::nullopt;
+}
+
+// A length in pixels (nanosvg's 96 per inch); none for percentages and garbage.
+std::optional<float> Length(std::string_view v) {
+    std::string s(v);
+    char* end = nullptr;
+    float n = std::strtof(s.c_str(), &end);
+    if (end == s.c_str() || !(n > 0))
+        return std::nullopt;
+    std::string_view unit(end);
+    while (!unit.empty() && unit.front() == ' ')
+        unit.remove_prefix(1);
+    if (unit.empty() || unit == "px")
+        return n;
+    if (unit == "pt")
+        return n * 96.f / 72.f;
+    if (unit == "in")
+        return n * 96.f;
+    if (unit == "mm")
+        return n * 96.f / 25.4f;
+    if (unit == "cm")
+        return n * 96.f / 2.54f;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Vec2> PictureLibrary::SvgDeclaredSize(std::string_view svg) {
+    std::size_t open = svg.find("<svg");
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    std::size_t close = svg.find('>', open);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view tag = svg.substr(open + 4, close - open - 4);
+    std::optional<float> w, h;
+    if (auto a = Attribute(tag, "width"))
+        w = Length(*a);
+    if (auto a = Attribute(tag, "height"))
+        h = Length(*a);
+    if (w && h)
+        return Vec2{*w, *h};
+    if (auto box = Attribute(tag, "viewBox")) {
+        std::string s(*box);
+        for (char& c : s)
+            if (c == ',')
+                c = ' ';
+        std::istringstream in(s);
+        float x, y, bw, bh;
+        if (in >> x >> y >> bw >> bh && bw > 0 && bh > 0) {
+            // One side declared: the other follows the box's proportions.
+            if (w)
+                return Vec2{*w, *w * bh / bw};
+            if (h)
+                return Vec2{*h * bw / bh, *h};
+            return Vec2{bw, bh};
+        }
+    }
+    return std::nullopt;
+}
+
+PictureLibrary::Entry& PictureLibrary::Find(std::string_view picture) const {
+    auto it = entries_.find(std::string(picture));
+    if (it != entries_.end())
+        return it->second;
+    Entry e;
+    e.path = Resources::FindFile(picture, {".svg", ".png"});
+    if (e.path)
+        e.svg = e.path->extension() == ".svg";
+    auto& stored = entries_[std::string(picture)] = std::move(e);
+    if (!stored.path)
+        Broken(stored, picture, "not found");
+    return stored;
+}
+
+void PictureLibrary::Broken(Entry& e, std::string_view picture, const std::string& why) const {
+    if (e.broken)
+        return;
+    e.broken = true;
+    Log::Warning("Picture " + std::string(picture) + ": " + why);
+}
+
+bool PictureLibrary::IsVector(std::string_view picture) const {
+    return Find(picture).svg;
+}
+
+std::optional<Vec2> PictureLibrary::SizeOf(std::string_view picture) const {
+    Entry& e = Find(picture);
+    if (!e.path || e.sized)
+        return e.size;
+    e.sized = true;
+    if (e.svg) {
+        std::ifstream in(*e.path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        e.size = SvgDeclaredSize(text.str());
+    }
+    if (!e.size) {
+        // A PNG, or an SVG without a declared size: what the decoder makes of it.
+        if (SDL_Surface* s = IMG_Load(e.path->c_str())) {
+            e.size = Vec2{static_cast<float>(s->w), static_cast<float>(s->h)};
+            SDL_FreeSurface(s);
+        } else {
+            Broken(e, picture, std::string("cannot be read (") + IMG_GetError() + ")");
+        }
+    }
+    return e.size;
+}
+
+SDL_Surface* PictureLibrary::Load(std::string_view picture, int width, int height) const {
+    Entry& e = Find(picture);
+    if (!e.path || e.broken)
+        return nullptr;
+    SDL_Surface* raw = nullptr;
+    if (e.svg) {
+        if (SDL_RWops* rw = SDL_RWFromFile(e.path->c_str(), "rb")) {
+            raw = IMG_LoadSizedSVG_RW(rw, std::max(1, width), std::max(1, height));
+            SDL_RWclose(rw);
+        }
+    } else {
+        raw = IMG_Load(e.path->c_str());
+    }
+    if (!raw || raw->w <= 0 || raw->h <= 0) {
+        if (raw)
+            SDL_FreeSurface(raw);
+        Broken(e, picture, std::string("cannot be read (") + IMG_GetError() + ")");
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    return rgba;
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/ui/Graphic.h"
+
+namespace velmora {
+
+// Pictures by resource name: SVG (rasterised by SDL_image's nanosvg at the size they
+// are shown) and PNG. An SVG's declared width and height are its native size in
+// layout units; a PNG's pixels are. A missing or unreadable picture is logged once
+// and reads as absent.
+class PictureLibrary : public PictureSizes {
+  public:
+    std::optional<Vec2> SizeOf(std::string_view picture) const override;
+    bool IsVector(std::string_view picture) const;
+    // The picture as an RGBA surface: an SVG rasterised to width × height pixels, a
+    // PNG as stored. Null when it is missing or cannot be read. The caller frees it.
+    SDL_Surface* Load(std::string_view picture, int width, int height) const;
+
+    // Declared size of an SVG document from its text (width/height, else the
+    // viewBox); none when it declares neither.
+    static std::optional<Vec2> SvgDeclaredSize(std::string_view svg);
+
+  private:
+    struct Entry {
+        std::optional<std::filesystem::path> path;
+        bool svg = false;
+        bool sized = false;
+        std::optional<Vec2> size;
+        bool broken = false;
+    };
+    Entry& Find(std::string_view picture) const;
+    void Broken(Entry& e, std::string_view picture, const std::string& why) const;
+
+    mutable std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace velmora

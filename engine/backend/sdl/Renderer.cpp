@@ -1,0 +1,482 @@
+#include "engine/backend/sdl/Renderer.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kRastersPerPicture = 8;
+constexpr std::int64_t kTextIdleFrames = 600;  // ten seconds unseen and a text's texture goes
+
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f));
+}
+SDL_Color ToSdl(const Color& c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+// The size a picture is rasterised at when it is already cached at another size:
+// rounded up to a band of about an eighth, so a picture that grows during a tween
+// makes a handful of textures, not one per frame.
+int Band(int n) {
+    if (n <= 8)
+        return std::max(n, 1);
+    int top = 1;
+    while (top * 2 <= n)
+        top *= 2;
+    int q = std::max(1, top / 8);
+    return (n + q - 1) / q * q;
+}
+
+float Distance(Vec2 a, Vec2 b) {
+    return (a - b).Length();
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures)
+    : r_(renderer), fonts_(fonts), pictures_(pictures) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [name, e] : pictureCache_)
+        for (auto& r : e.rasters) {
+            if (r.texture)
+                SDL_DestroyTexture(r.texture);
+            if (r.silhouette)
+                SDL_DestroyTexture(r.silhouette);
+        }
+    for (auto& [g, t] : textCache_)
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+}
+
+std::size_t SdlRenderer::cachedTextures() const {
+    std::size_t n = 0;
+    for (auto& [name, e] : pictureCache_)
+        for (auto& r : e.rasters)
+            n += (r.texture ? 1 : 0) + (r.silhouette ? 1 : 0);
+    for (auto& [g, t] : textCache_)
+        n += t.texture ? 1 : 0;
+    return n;
+}
+
+SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surface);
+    if (!t) {
+        Log::Error(std::string("Texture cannot be created: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    ++stats_.texturesCreated;
+    return t;
+}
+
+void SdlRenderer::Submit(const std::vector<DrawItem>& items) {
+    ++frame_;
+    stats_.geometryCalls = stats_.itemsDrawn = stats_.placeholders = 0;
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, barColor.r, barColor.g, barColor.b, barColor.a);
+    SDL_RenderClear(r_);
+    auto view = box_.Viewport();
+    SDL_Rect area{view.x, view.y, view.w, view.h};
+    SDL_SetRenderDrawColor(r_, backgroundColor.r, backgroundColor.g, backgroundColor.b,
+                           backgroundColor.a);
+    SDL_RenderFillRect(r_, &area);
+    batchCount_ = 0;
+    for (const DrawItem& item : items) {
+        SetClip(item);
+        if (item.kind == DrawKind::Text)
+            DrawText(item);
+        else
+            DrawImage(item);
+        ++stats_.itemsDrawn;
+    }
+    Flush();
+    SDL_RenderSetClipRect(r_, nullptr);
+    Sweep();
+    ++stats_.frames;
+}
+
+void SdlRenderer::SetClip(const DrawItem& item) {
+    // Nothing is drawn on the bars, whatever sticks out of the layout.
+    Rect area{0, 0, box_.reference.x, box_.reference.y};
+    auto px = box_.ToPixelRect(item.clipped ? IntersectRects(item.clip, area) : area);
+    clip_ = SDL_Rect{px.x, px.y, px.w, px.h};
+}
+
+SdlRenderer::Batch& SdlRenderer::BatchFor(SDL_Texture* tex, float x0, float y0, float x1,
+                                          float y1) {
+    x0 = std::max(x0, static_cast<float>(clip_.x));
+    y0 = std::max(y0, static_cast<float>(clip_.y));
+    x1 = std::min(x1, static_cast<float>(clip_.x + clip_.w));
+    y1 = std::min(y1, static_cast<float>(clip_.y + clip_.h));
+    auto sameClip = [this](const SDL_Rect& c) {
+        return c.x == clip_.x && c.y == clip_.y && c.w == clip_.w && c.h == clip_.h;
+    };
+    // A short look back keeps the search cheap; most joins are one or two back.
+    constexpr std::size_t kLookBack = 16;
+    Batch* target = nullptr;
+    for (std::size_t k = batchCount_, steps = 0; k > 0 && steps < kLookBack; --k, ++steps) {
+        Batch& b = batches_[k - 1];
+        if (b.texture == tex && sameClip(b.clip)) {
+            target = &b;
+            break;
+        }
+        bool overlaps = x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
+        if (overlaps)
+            break;
+    }
+    if (!target) {
+        if (batchCount_ == batches_.size())
+            batches_.emplace_back();
+        target = &batches_[batchCount_++];
+        target->texture = tex;
+        target->clip = clip_;
+        target->vertices.clear();
+        target->indices.clear();
+        target->x0 = x0;
+        target->y0 = y0;
+        target->x1 = x1;
+        target->y1 = y1;
+        return *target;
+    }
+    target->x0 = std::min(target->x0, x0);
+    target->y0 = std::min(target->y0, y0);
+    target->x1 = std::max(target->x1, x1);
+    target->y1 = std::max(target->y1, y1);
+    return *target;
+}
+
+void SdlRenderer::Flush() {
+    bool first = true;
+    SDL_Rect current{};
+    for (std::size_t k = 0; k < batchCount_; ++k) {
+        Batch& b = batches_[k];
+        if (b.vertices.empty())
+            continue;
+        if (first || b.clip.x != current.x || b.clip.y != current.y || b.clip.w != current.w ||
+            b.clip.h != current.h) {
+            current = b.clip;
+            first = false;
+            SDL_RenderSetClipRect(r_, &current);
+        }
+        SDL_RenderGeometry(r_, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                           b.indices.data(), static_cast<int>(b.indices.size()));
+        ++stats_.geometryCalls;
+    }
+    batchCount_ = 0;
+}
+
+namespace {
+template <typename Points>
+void Bounds(const Points& pts, std::size_t n, float& x0, float& y0, float& x1, float& y1) {
+    x0 = y0 = 1e30f;
+    x1 = y1 = -1e30f;
+    for (std::size_t i = 0; i < n; ++i) {
+        x0 = std::min(x0, pts[i].x);
+        y0 = std::min(y0, pts[i].y);
+        x1 = std::max(x1, pts[i].x);
+        y1 = std::max(y1, pts[i].y);
+    }
+}
+}  // namespace
+
+void SdlRenderer::Quad(SDL_Texture* tex, const Vec2 pixel[4], const Vec2 uv[4], SDL_Color color) {
+    float x0, y0, x1, y1;
+    Bounds(pixel, 4, x0, y0, x1, y1);
+    if (x1 <= x0 && y1 <= y0)
+        return;
+    Batch& b = BatchFor(tex, x0, y0, x1, y1);
+    int base = static_cast<int>(b.vertices.size());
+    for (int i = 0; i < 4; ++i)
+        b.vertices.push_back({{pixel[i].x, pixel[i].y}, color, {uv[i].x, uv[i].y}});
+    for (int i : {0, 1, 2, 0, 2, 3})
+        b.indices.push_back(base + i);
+}
+
+void SdlRenderer::Fan(SDL_Texture* tex, const std::vector<Vec2>& pixel, const std::vector<Vec2>& uv,
+                      SDL_Color color) {
+    if (pixel.size() < 3)
+        return;
+    float x0, y0, x1, y1;
+    Bounds(pixel, pixel.size(), x0, y0, x1, y1);
+    Batch& b = BatchFor(tex, x0, y0, x1, y1);
+    int base = static_cast<int>(b.vertices.size());
+    for (std::size_t i = 0; i < pixel.size(); ++i)
+        b.vertices.push_back({{pixel[i].x, pixel[i].y}, color, {uv[i].x, uv[i].y}});
+    for (int i = 1; i + 1 < static_cast<int>(pixel.size()); ++i) {
+        b.indices.push_back(base);
+        b.indices.push_back(base + i);
+        b.indices.push_back(base + i + 1);
+    }
+}
+
+SdlRenderer::Raster* SdlRenderer::PictureRaster(std::string_view picture, int w, int h,
+                                                bool silhouette) {
+    auto it = pictureCache_.find(std::string(picture));
+    if (it == pictureCache_.end())
+        it = pictureCache_.emplace(std::string(picture), PictureEntry{}).first;
+    PictureEntry& e = it->second;
+    if (e.broken)
+        return nullptr;
+    bool vector = pictures_.IsVector(picture);
+    Raster* pick = nullptr;
+    // Bands go by width; the height follows the shown proportions, so a uniform
+    // scale walks one band at a time.
+    float aspect = static_cast<float>(h) / static_cast<float>(w);
+    for (auto& r : e.rasters) {
+        bool fits = !vector || (r.w >= w && r.w <= w * 1.15f + 1 &&
+                                std::fabs(static_cast<float>(r.h) / r.w - aspect) <=
+                                    0.02f * aspect + 1.f / r.w);
+        if (fits && (!pick || r.w < pick->w))
+            pick = &r;
+    }
+    if (!pick) {
+        int rw = e.rasters.empty() ? w : Band(w);
+        int rh = e.rasters.empty() ? h : std::max(1, static_cast<int>(std::lround(rw * aspect)));
+        SDL_Surface* s = pictures_.Load(picture, rw, rh);
+        SDL_Texture* t = s ? MakeTexture(s) : nullptr;
+        if (!t) {
+            if (s)
+                SDL_FreeSurface(s);
+            e.broken = true;
+            return nullptr;
+        }
+        ++stats_.pictureTexturesCreated;
+        if (static_cast<int>(e.rasters.size()) >= kRastersPerPicture) {
+            auto old = std::min_element(
+                e.rasters.begin(), e.rasters.end(),
+                [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+            if (old->texture)
+                SDL_DestroyTexture(old->texture);
+            if (old->silhouette)
+                SDL_DestroyTexture(old->silhouette);
+            e.rasters.erase(old);
+        }
+        e.rasters.push_back({t, nullptr, vector ? rw : s->w, vector ? rh : s->h, frame_});
+        SDL_FreeSurface(s);
+        pick = &e.rasters.back();
+    }
+    pick->lastUsed = frame_;
+    if (silhouette && !pick->silhouette) {
+        if (SDL_Surface* s = pictures_.Load(picture, pick->w, pick->h)) {
+            SDL_LockSurface(s);
+            for (int y = 0; y < s->h; ++y) {
+                auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+                for (int x = 0; x < s->w; ++x) {
+                    Uint32* p = reinterpret_cast<Uint32*>(row) + x;
+                    Uint8 r, g, b, a;
+                    SDL_GetRGBA(*p, s->format, &r, &g, &b, &a);
+                    *p = SDL_MapRGBA(s->format, 255, 255, 255, a);
+                }
+            }
+            SDL_UnlockSurface(s);
+            pick->silhouette = MakeTexture(s);
+            if (pick->silhouette)
+                ++stats_.pictureTexturesCreated;
+            SDL_FreeSurface(s);
+        }
+    }
+    return pick;
+}
+
+void SdlRenderer::DrawImage(const DrawItem& item) {
+    const Rect& l = item.local;
+    if (l.width <= 0 || l.height <= 0)
+        return;
+    SDL_Color color = ToSdl(item.color);
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* bright = nullptr;
+    if (!item.content.empty()) {
+        auto c = item.Corners();
+        int w = std::max(1, static_cast<int>(std::lround(Distance(c[0], c[1]) * box_.scale)));
+        int h = std::max(1, static_cast<int>(std::lround(Distance(c[0], c[3]) * box_.scale)));
+        Raster* r = PictureRaster(item.content, w, h, item.brightness > 0);
+        if (!r) {
+            DrawPlaceholder(item);
+            return;
+        }
+        tex = r->texture;
+        bright = item.brightness > 0 ? r->silhouette : nullptr;
+    } else if (item.brightness > 0) {
+        Color c = Lerp(item.color, Color{1, 1, 1, item.color.a}, Clamp01(item.brightness));
+        color = ToSdl(c);
+    }
+
+    // Corners in the order lower left, lower right, upper right, upper left, as
+    // fractions of the rectangle (y up); texture v runs down.
+    auto emit = [&](SDL_Texture* t, SDL_Color col) {
+        auto at = [&](float fx, float fy) {
+            return ToPixels(item, {l.x + fx * l.width, l.y + fy * l.height});
+        };
+        auto uvAt = [](float fx, float fy) { return Vec2{fx, 1 - fy}; };
+        float a = item.fillMethod ? Clamp01(item.fillAmount) : 1;
+        if (a <= 0)
+            return;
+        if (!item.fillMethod || *item.fillMethod != FillMethod::Radial360 || a >= 1) {
+            float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+            if (item.fillMethod == FillMethod::Horizontal) {
+                if (item.fillOrigin == 1)
+                    x0 = 1 - a;
+                else
+                    x1 = a;
+            } else if (item.fillMethod == FillMethod::Vertical) {
+                if (item.fillOrigin == 1)
+                    y0 = 1 - a;
+                else
+                    y1 = a;
+            }
+            Vec2 p[4] = {at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+            Vec2 uv[4] = {uvAt(x0, y0), uvAt(x1, y0), uvAt(x1, y1), uvAt(x0, y1)};
+            Quad(t, p, uv, col);
+            return;
+        }
+        // Radial: a fan from the centre, from the origin's edge clockwise. The
+        // rectangle's boundary is straight between its corners, so the corners the
+        // sweep passes are the only points needed between its two ends.
+        float start = 90.f - 90.f * static_cast<float>(((item.fillOrigin % 4) + 4) % 4);
+        float end = start - 360.f * a;
+        auto edgePoint = [](float deg) {
+            float rad = deg * 3.14159265358979f / 180.f;
+            float cx = std::cos(rad), cy = std::sin(rad);
+            float m = std::max(std::fabs(cx), std::fabs(cy));
+            return Vec2{0.5f + 0.5f * cx / m, 0.5f + 0.5f * cy / m};
+        };
+        std::vector<Vec2> frac{{0.5f, 0.5f}, edgePoint(start)};
+        // Corners sit at odd multiples of 45 degrees.
+        float corner = std::floor((start - 45.f) / 90.f) * 90.f + 45.f;
+        if (corner >= start)
+            corner -= 90.f;
+        for (; corner > end; corner -= 90.f)
+            frac.push_back(edgePoint(corner));
+        frac.push_back(edgePoint(end));
+        std::vector<Vec2> px, uv;
+        for (Vec2 f : frac) {
+            px.push_back(at(f.x, f.y));
+            uv.push_back(uvAt(f.x, f.y));
+        }
+        Fan(t, px, uv, col);
+    };
+    emit(tex, color);
+    if (bright)
+        emit(bright, SDL_Color{255, 255, 255, Byte(item.color.a * Clamp01(item.brightness))});
+}
+
+SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, int px) {
+    int align = static_cast<int>(AnchorFraction(item.alignment).x * 2 + 0.5f);
+    TextEntry& e = textCache_[item.graphic];
+    e.lastUsed = frame_;
+    // A fresh entry has px 0, so it never matches.
+    if (e.text == item.content && e.px == px && e.bold == item.bold && e.align == align)
+        return &e;
+    if (e.texture)
+        SDL_DestroyTexture(e.texture);
+    e = TextEntry{std::string(item.content), px, item.bold, align, nullptr, 0, 0, false, frame_};
+    if (e.text.empty())
+        return &e;
+    TTF_Font* font = fonts_.Get(px, item.bold);
+    if (!font) {
+        e.broken = true;
+        return &e;
+    }
+    fonts_.CheckCoverage(e.text, item.bold);
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = nullptr;
+    if (e.text.find('\n') != std::string::npos) {
+        TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                   : TTF_WRAPPED_ALIGN_RIGHT);
+        s = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), white, 0);
+    } else {
+        s = TTF_RenderUTF8_Blended(font, e.text.c_str(), white);
+    }
+    if (!s) {
+        Log::Warning("Text cannot be drawn: \"" + e.text + "\" (" + TTF_GetError() + ")");
+        e.broken = true;
+        return &e;
+    }
+    e.texture = MakeTexture(s);
+    e.w = s->w;
+    e.h = s->h;
+    SDL_FreeSurface(s);
+    if (!e.texture)
+        e.broken = true;
+    else
+        ++stats_.textTexturesCreated;
+    return &e;
+}
+
+void SdlRenderer::DrawText(const DrawItem& item) {
+    if (!item.graphic)
+        return;
+    int px = std::max(1, static_cast<int>(std::lround(item.fontSize * box_.scale)));
+    TextEntry* e = TextFor(item, px);
+    if (e->broken) {
+        DrawPlaceholder(item);
+        return;
+    }
+    if (!e->texture)
+        return;
+    const Rect& l = item.local;
+    float tw = e->w / box_.scale, th = e->h / box_.scale;
+    Vec2 f = AnchorFraction(item.alignment);
+    float x0 = l.x + (l.width - tw) * f.x;
+    float y0 = l.y + (l.height - th) * f.y;
+    Vec2 p[4] = {ToPixels(item, {x0, y0}), ToPixels(item, {x0 + tw, y0}),
+                 ToPixels(item, {x0 + tw, y0 + th}), ToPixels(item, {x0, y0 + th})};
+    const Affine& m = item.world;
+    if (m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1) {
+        // Upright and unscaled: whole pixels, so glyphs stay sharp.
+        float left = std::round(p[3].x), top = std::round(p[3].y);
+        float w = static_cast<float>(e->w), h = static_cast<float>(e->h);
+        p[0] = {left, top + h};
+        p[1] = {left + w, top + h};
+        p[2] = {left + w, top};
+        p[3] = {left, top};
+    }
+    Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    Quad(e->texture, p, uv, ToSdl(item.color));
+}
+
+void SdlRenderer::DrawPlaceholder(const DrawItem& item) {
+    ++stats_.placeholders;
+    auto c = item.Corners();
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = box_.ToPixels(c[i]);
+    Vec2 uv[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    Quad(nullptr, p, uv, SDL_Color{255, 0, 255, 48});
+    // A two-pixel outline, one thin quad per side.
+    for (int i = 0; i < 4; ++i) {
+        Vec2 a = p[i], b = p[(i + 1) % 4];
+        Vec2 d = (b - a).Normalized();
+        Vec2 n{-d.y, d.x};
+        Vec2 q[4] = {a - n, b - n, b + n, a + n};
+        Quad(nullptr, q, uv, SDL_Color{255, 0, 255, 255});
+    }
+}
+
+void SdlRenderer::Sweep() {
+    if (frame_ % 60 != 0)
+        return;
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (frame_ - it->second.lastUsed > kTextIdleFrames) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = textCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Redraws the reference screenshots of the SDL back-end's tests
+# (tests/sdl/render/references/*.png) with this machine's SDL, fonts and nanosvg.
+# Run it after a deliberate change to how things look, or after Debian's font stack
+# moved; look at the pictures before committing them.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
+cmake -S "$ROOT" -B "$BUILD" -DVELMORA_BUILD_SDL=ON >/dev/null
+# One test program per folder of tests/sdl/, as tests/CMakeLists.txt makes them.
+programs=()
+for d in "$ROOT"/tests/sdl/*/; do
+  programs+=("sdl_$(basename "$d")_tests")
+done
+if [[ ${#programs[@]} -eq 0 ]]; then
+  echo "no SDL test programs in $BUILD" >&2
+  exit 1
+fi
+cmake --build "$BUILD" -j"$(nproc)" --target "${programs[@]}"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELMORA_UPDATE_SCREENSHOTS=1
+for p in "${programs[@]}"; do
+  "$BUILD/tests/$p" --gtest_brief=1
+done
+echo "references written to $ROOT/tests/sdl/render/references"

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/backend/sdl/Fonts.h"
+#include "engine/backend/sdl/Pictures.h"
+#include "engine/io/Resources.h"
+#include "sdl/SdlTestUtil.h"
+#include "support/TestApp.h"
+
+namespace velmora {
+namespace {
+
+// Every alphabet the game ships must be drawable by the one font: SDL_ttf has no
+// fallback, so a missing glyph would show as a box on a player's board.
+TEST(Glyphs, TheFontCoversEveryShippedAlphabet) {
+    auto keyboards = Resources::Text("Keyboards");
+    ASSERT_TRUE(keyboards.has_value());
+    FontLibrary fonts;
+    ASSERT_NE(fonts.Get(24, false), nullptr);
+    LogCapture log;
+    int missing = fonts.CheckCoverage(*keyboards, false) + fonts.CheckCoverage(*keyboards, true);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(log.Count("no glyph"), 0);
+    for (char32_t c : fonts.missingGlyphs())
+        ADD_FAILURE() << "no glyph for U+" << std::hex << static_cast<unsigned>(c);
+}
+
+TEST(Glyphs, AMissingGlyphIsLoggedOnceWhereverItIsDrawn) {
+    auto app = test::OffscreenApp();
+    ASSERT_TRUE(app->ok());
+    Node* canvas = test::ScreenCanvas(app->world());
+    LogCapture log;
+    test::AddText(canvas, "A", {360, 900}, {600, 60}, "漢字 and Ж");
+    test::AddText(canvas, "B", {360, 700}, {600, 60}, "漢");
+    for (int i = 0; i < 5; ++i)
+        app->Frame(1.0 / 60);
+    EXPECT_EQ(app->fonts().missingGlyphs().size(), 2u);
+    EXPECT_TRUE(app->fonts().missingGlyphs().count(U'漢'));
+    EXPECT_EQ(log.Count("U+6F22"), 1) << "one line per character, not per text or frame";
+    EXPECT_EQ(log.Count("no glyph"), 2);
+}
+
+TEST(Glyphs, MalformedUtf8NeitherCrashesNorReadsPastTheEnd) {
+    FontLibrary fonts;
+    std::string bad = "ok\xC5";  // a lead byte with nothing after it
+    bad += "\xFF\x80 \xE2\x82";
+    LogCapture log;
+    fonts.CheckCoverage(bad, false);
+    std::size_t i = 0;
+    int n = 0;
+    while (i < bad.size()) {
+        NextCodePoint(bad, i);
+        ++n;
+    }
+    EXPECT_EQ(i, bad.size());
+    EXPECT_EQ(n, 8);
+
+    auto app = test::OffscreenApp();
+    test::AddText(test::ScreenCanvas(app->world()), "Bad", {360, 640}, {600, 60}, bad);
+    app->Frame(1.0 / 60);  // draws something or a placeholder; never crashes
+}
+
+// Layout from the font: wider strings measure wider, lines stack by the line skip,
+// bold is wider, and the numbers are the font's, not the headless estimate.
+TEST(Measurer, MeasuresWithTheRealFont) {
+    FontLibrary fonts;
+    SdlTextMeasurer m(fonts);
+    Vec2 i = m.Measure("iiii", 40, false);
+    Vec2 w = m.Measure("WWWW", 40, false);
+    EXPECT_GT(w.x, 2 * i.x) << "proportional, unlike the estimate";
+    EXPECT_GT(m.Measure("WWWW", 40, true).x, w.x);
+    Vec2 two = m.Measure("WWWW\nii", 40, false);
+    EXPECT_FLOAT_EQ(two.x, w.x);
+    EXPECT_NEAR(two.y, 2 * w.y, 1);
+    EXPECT_NEAR(w.y, 40 * 1.16, 6) << "about the font's line skip";
+    EXPECT_EQ(m.Measure("", 40, false).x, 0);
+    Vec2 half = m.Measure("WWWW", 20, false);
+    EXPECT_NEAR(half.x * 2, w.x, 4);
+
+    // Installed, texts lay out from it.
+    test::TestApp app;
+    TextMeasurer::Set(&m);
+    Text* t = app.root().AddChild("T")->AddComponent<Text>();
+    t->text = "WWWW";
+    t->fontSize = 40;
+    EXPECT_FLOAT_EQ(t->preferredWidth(), w.x);
+    TextMeasurer::Set(nullptr);
+}
+
+TEST(Pictures, NativeSizesComeFromTheDeclaredSvgSize) {
+    PictureLibrary pictures;
+    auto tile = pictures.SizeOf("Board/tile");
+    ASSERT_TRUE(tile.has_value());
+    EXPECT_EQ(*tile, (Vec2{50, 62}));
+
+    struct Case {
+        const char* svg;
+        std::optional<Vec2> size;
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40">)", Vec2{120, 40}},
+        {R"(<svg width="12px" height='30px' stroke-width="3">)", Vec2{12, 30}},
+        {R"(<svg stroke-width="3" viewBox="0 0 200 100">)", Vec2{200, 100}},
+        {R"(<svg width="50" viewBox="0,0,200,100">)", Vec2{50, 25}},
+        {R"(<svg width="100%" height="100%" viewBox="0 0 64 32">)", Vec2{64, 32}},
+        {R"(<svg width="72pt" height="36pt">)", Vec2{96, 48}},
+        {R"(<svg>)", std::nullopt},
+        {R"(<svg width="-4" height="4">)", std::nullopt},
+        {"not a picture", std::nullopt},
+        {R"(<svg width="10)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        EXPECT_EQ(PictureLibrary::SvgDeclaredSize(c.svg), c.size);
+    }
+}
+
+TEST(Pictures, AMissingOrBrokenPictureIsAnAbsentSizeAndOneLogLine) {
+    test::TempDir dir;
+    auto root = Resources::Root();
+    std::filesystem::create_directories(dir.path() / "UI");
+    {
+        std::ofstream(dir.path() / "UI" / "broken.png") << "not a png";
+        std::ofstream(dir.path() / "UI" / "undeclared.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="10" height="10"/></svg>)";
+    }
+    Resources::SetRoot(dir.path());
+    {
+        PictureLibrary pictures;
+        LogCapture log;
+        EXPECT_FALSE(pictures.SizeOf("UI/none"));
+        EXPECT_FALSE(pictures.SizeOf("UI/none"));
+        EXPECT_FALSE(pictures.SizeOf("UI/broken"));
+        EXPECT_EQ(pictures.Load("UI/broken", 10, 10), nullptr);
+        EXPECT_EQ(log.Count("UI/none"), 1);
+        EXPECT_EQ(log.Count("UI/broken"), 1);
+        // nanosvg's own idea of a size-less document, whatever it is, not a crash.
+        pictures.SizeOf("UI/undeclared");
+
+        auto app = test::OffscreenApp();
+        Node* canvas = test::ScreenCanvas(app->world());
+        test::AddImage(canvas, "A", {200, 640}, {100, 100}, "UI/broken");
+        test::AddImage(canvas, "B", {500, 640}, {100, 100}, "UI/none");
+        for (int i = 0; i < 3; ++i)
+            app->Frame(1.0 / 60);
+        EXPECT_EQ(app->renderer().stats().placeholders, 2u);
+    }
+    Resources::SetRoot(root);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(Fonts, AMissingFontIsOneLogLineAnEstimateAndAPlaceholderBox) {
+    test::UseDummyDrivers();
+    LogCapture log;
+    FontLibrary fonts("/nonexistent/Regular.ttf", "/nonexistent/Bold.ttf");
+    EXPECT_EQ(fonts.Get(20, false), nullptr);
+    EXPECT_EQ(fonts.Get(30, false), nullptr);
+    EXPECT_EQ(fonts.Get(20, true), nullptr);
+    EXPECT_EQ(log.Count("Regular.ttf"), 1);
+    EXPECT_EQ(log.Count("Bold.ttf"), 1);
+
+    SdlTextMeasurer m(fonts);
+    EXPECT_EQ(m.Measure("abcd", 20, false), HeadlessTextMeasurer{}.Measure("abcd", 20, false));
+
+    test::TestApp app;
+    Text* t = app.root().AddChild("T")->AddComponent<Text>();
+    t->text = "Łódź";
+    OffscreenTarget target(72, 128);
+    PictureLibrary pictures;
+    SdlRenderer renderer(target.renderer(), fonts, pictures);
+    renderer.SetLetterbox(Letterbox::Fit({72, 128}));
+    renderer.Submit(CollectDrawList(app.world()));
+    EXPECT_EQ(renderer.stats().placeholders, 1u);
+    renderer.Submit(CollectDrawList(app.world()));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2) << "no new lines per frame";
+}
+
+}  // namespace
+}  // namespace velmora
