@@ -5,8 +5,6 @@
 
 namespace velmora::server {
 
-// 40 lower-case hex digits of the SHA-1 of the bytes.
-std::string Sha1Hex(std::string_view bytes);
 // 64 lower-case hex digits of HMAC-SHA256(key, message).
 std::string HmacSha256Hex(std::string_view key, std::string_view message);
 // Compares without leaking, through timing, how much of a secret matched.

@@ -18,13 +18,18 @@ namespace velmora::server {
 struct HttpOptions {
     std::string listen = "127.0.0.1";
     int port = 0;  // 0: an ephemeral port, see Port()
-    // Each keep-alive connection holds a worker while it is open, so the pool bounds
-    // how many clients are served at once; the rest wait for a worker.
-    int threads = 64;
-    // A worker serves this many requests on one connection, or waits this long for
-    // the next, before it moves on to a waiting client.
+    // A keep-alive connection holds a worker for as long as it stays open, so a fixed
+    // pool of N serves only N clients and starves the rest. The pool starts small and
+    // grows, one worker per open connection, up to maxThreads; only connections beyond
+    // that wait, and for at most keepAliveSeconds of another client's silence.
+    int minThreads = 8;
+    int maxThreads = 256;
+    // A connection is closed after this many requests or this long without one, so
+    // that waiting clients get their turn.
     int keepAliveRequests = 1000;
-    int keepAliveSeconds = 2;
+    int keepAliveSeconds = 5;
+    // Slow or stuck clients lose their worker after this long.
+    int ioTimeoutSeconds = 5;
     size_t maxBodyBytes = 16 * 1024;
 };
 
@@ -32,25 +37,31 @@ struct HttpOptions {
 using ScriptHandler =
     std::function<ServiceReply(int operation, std::string_view body, std::string_view token)>;
 
+// Splits "/velmora.php" or "/pl/velmora.php" into the script name; false for any other
+// path. Language prefixes look like "pl", "pt-BR" or "zh_TW".
+bool ParseScriptPath(std::string_view path, std::string& script);
+
 // The HTTP face of velmora-server: POST "/<script>.php?t=N", also behind a language
 // prefix ("/pl/velmora.php?t=1"), answered by the handler registered for the script.
 class GameServer {
-public:
+  public:
     explicit GameServer(HttpOptions options);
     ~GameServer();  // stops and joins
 
-    // Register before Start(). Scripts without a handler answer every t with a refusal.
+    // Register before Start(). Unknown scripts and operations get a refusal.
     void AddScript(std::string name, ScriptHandler handler);
 
     // Binds and starts serving on a thread of its own; false when it cannot bind.
     bool Start();
     int Port() const { return port_; }
     const std::string& Address() const { return options_.listen; }
+    // Stops accepting, lets the workers finish and joins every thread. Safe to call
+    // more than once.
     void Stop();
 
-private:
-    void Route(std::string_view script, const std::string& t, const std::string& body,
-               const std::string& token, int& status, std::string& reply) const;
+  private:
+    ServiceReply Route(std::string_view path, const std::string& t, const std::string& body,
+                       const std::string& token) const;
 
     HttpOptions options_;
     std::unique_ptr<httplib::Server> http_;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "engine/core/Log.h"
+#include "server/ServerLog.h"
 
 namespace velmora::server {
 
@@ -19,10 +19,12 @@ bool ToNfc(std::string_view text, icu::UnicodeString& out) {
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     std::string back;
     raw.toUTF8String(back);
-    if (back != text) return false;  // replacement characters went in
+    if (back != text)
+        return false;  // replacement characters went in
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return false;
+    if (U_FAILURE(status))
+        return false;
     out = nfc->normalize(raw, status);
     return U_SUCCESS(status);
 }
@@ -33,7 +35,9 @@ std::string Utf8(const icu::UnicodeString& s) {
     return out;
 }
 
-bool IsSeparator(UChar32 c) { return c == ' ' || c == '_' || c == '-' || c == '.'; }
+bool IsSeparator(UChar32 c) {
+    return c == ' ' || c == '_' || c == '-' || c == '.';
+}
 
 // Shorter words match only as a whole part of the nick, so that common short
 // syllables inside innocent names are not refused.
@@ -44,14 +48,17 @@ constexpr int kSubstringMatchFrom = 4;
 NickRules::NickRules(const std::vector<std::string>& badWords) {
     for (const auto& w : badWords) {
         icu::UnicodeString u;
-        if (!ToNfc(w, u)) continue;
+        if (!ToNfc(w, u))
+            continue;
         u.foldCase();
         icu::UnicodeString letters;
         for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
             UChar32 c = u.char32At(i);
-            if (u_isalpha(c)) letters.append(c);
+            if (u_isalpha(c))
+                letters.append(c);
         }
-        if (!letters.isEmpty()) words_.push_back(Utf8(letters));
+        if (!letters.isEmpty())
+            words_.push_back(Utf8(letters));
     }
     std::sort(words_.begin(), words_.end());
     words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
@@ -61,16 +68,20 @@ NickRules NickRules::LoadFrom(const std::filesystem::path& dir) {
     std::vector<std::string> words;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().extension() != ".txt") continue;
+        if (entry.path().extension() != ".txt")
+            continue;
         std::ifstream in(entry.path());
         std::string line;
         while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line[0] == '#')
+                continue;
             words.push_back(line);
         }
     }
-    if (ec) Log::Warning("nick rules: no bad-words lists in " + dir.string());
+    if (ec)
+        ServerLog::Warning("nick rules: no bad-words lists in " + dir.string());
     return NickRules(words);
 }
 
@@ -81,15 +92,18 @@ std::string NickRules::Normalize(std::string_view nick) {
 
 std::string NickRules::Key(std::string_view nick) {
     icu::UnicodeString u;
-    if (!ToNfc(nick, u)) return {};
+    if (!ToNfc(nick, u))
+        return {};
     return Utf8(u.foldCase());
 }
 
 NickVerdict NickRules::Check(std::string_view nick) const {
     icu::UnicodeString u;
-    if (!ToNfc(nick, u)) return NickVerdict::Malformed;
+    if (!ToNfc(nick, u))
+        return NickVerdict::Malformed;
     int32_t length = u.countChar32();
-    if (length < kMinLength || length > kMaxLength) return NickVerdict::Malformed;
+    if (length < kMinLength || length > kMaxLength)
+        return NickVerdict::Malformed;
 
     bool anyLetter = false;
     UChar32 previous = 0;
@@ -98,12 +112,15 @@ NickVerdict NickRules::Check(std::string_view nick) const {
         bool letter = u_isalpha(c);
         // Combining marks that have no precomposed form stay after NFC.
         bool mark = (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0 && previous != 0;
-        if (!letter && !mark && !u_isdigit(c) && !IsSeparator(c)) return NickVerdict::Malformed;
-        if (c == ' ' && (previous == ' ' || previous == 0)) return NickVerdict::Malformed;
+        if (!letter && !mark && !u_isdigit(c) && !IsSeparator(c))
+            return NickVerdict::Malformed;
+        if (c == ' ' && (previous == ' ' || previous == 0))
+            return NickVerdict::Malformed;
         anyLetter = anyLetter || letter;
         previous = c;
     }
-    if (previous == ' ' || !anyLetter) return NickVerdict::Malformed;
+    if (previous == ' ' || !anyLetter)
+        return NickVerdict::Malformed;
 
     // Folded letters only, so "B.a.d", "b_a_d" and "BAD" are the same word; and the
     // parts between separators and digits for the short words.
@@ -121,13 +138,15 @@ NickVerdict NickRules::Check(std::string_view nick) const {
             part.remove();
         }
     }
-    if (!part.isEmpty()) parts.push_back(Utf8(part));
+    if (!part.isEmpty())
+        parts.push_back(Utf8(part));
     std::string joined = Utf8(letters);
 
     for (const auto& w : words_) {
         icu::UnicodeString wu = icu::UnicodeString::fromUTF8(w);
         if (wu.countChar32() >= kSubstringMatchFrom) {
-            if (joined.find(w) != std::string::npos) return NickVerdict::Offensive;
+            if (joined.find(w) != std::string::npos)
+                return NickVerdict::Offensive;
         } else if (std::find(parts.begin(), parts.end(), w) != parts.end() || joined == w) {
             return NickVerdict::Offensive;
         }

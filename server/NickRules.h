@@ -14,7 +14,7 @@ enum class NickVerdict { Ok, Malformed, Offensive };
 // a row; and none of the words of the bad-words lists. Nicks are compared without
 // regard to case, so "Ala" and "ALA" cannot both exist.
 class NickRules {
-public:
+  public:
     static constexpr int kMinLength = 3;
     static constexpr int kMaxLength = 16;
 
@@ -29,7 +29,7 @@ public:
     static std::string Normalize(std::string_view nick);
     static std::string Key(std::string_view nick);
 
-private:
+  private:
     std::vector<std::string> words_;  // case-folded, letters only
 };
 

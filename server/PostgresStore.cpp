@@ -37,7 +37,7 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 }  // namespace
 
 class PostgresStore::Connection {
-public:
+  public:
     explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -65,13 +65,15 @@ public:
             prepared_.insert(name);
         }
         std::vector<const char*> values;
-        for (const auto& p : params) values.push_back(p.c_str());
+        for (const auto& p : params)
+            values.push_back(p.c_str());
         Result r(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(),
                                 nullptr, nullptr, 0),
                  &PQclear);
         if (allowState && PQresultStatus(r.get()) == PGRES_FATAL_ERROR) {
             const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
-            if (state && std::string(state) == allowState) return r;
+            if (state && std::string(state) == allowState)
+                return r;
         }
         Check(r.get(), name);
         return r;
@@ -79,7 +81,7 @@ public:
 
     PGconn* Handle() const { return conn_; }
 
-private:
+  private:
     void Check(PGresult* r, const char* what) {
         auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN)
@@ -93,9 +95,15 @@ private:
 
 namespace {
 
-std::string Str(int64_t v) { return std::to_string(v); }
-int Int(PGresult* r, int row, int col) { return std::atoi(PQgetvalue(r, row, col)); }
-int64_t Int64(PGresult* r, int row, int col) { return std::atoll(PQgetvalue(r, row, col)); }
+std::string Str(int64_t v) {
+    return std::to_string(v);
+}
+int Int(PGresult* r, int row, int col) {
+    return std::atoi(PQgetvalue(r, row, col));
+}
+int64_t Int64(PGresult* r, int row, int col) {
+    return std::atoll(PQgetvalue(r, row, col));
+}
 std::string Text(PGresult* r, int row, int col) {
     return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
 }
@@ -154,7 +162,8 @@ std::optional<Account> PostgresStore::Find(const std::string& id) {
                         "SELECT nick, facebook_id, money, gender, avatar, world, level,"
                         " transitions, saved_at FROM accounts WHERE id = $1",
                         {id});
-        if (PQntuples(r.get()) == 0) return std::nullopt;
+        if (PQntuples(r.get()) == 0)
+            return std::nullopt;
         PGresult* p = r.get();
         Account a;
         a.id = id;
@@ -175,12 +184,14 @@ RegisterOutcome PostgresStore::Register(const std::string& id, const std::string
                                         const std::string& nickKey, const std::string& date) {
     return WithConnection(pool_, [&](Connection& db) {
         // xmax = 0 tells an inserted row from an updated one.
-        auto r = db.Run("register",
-                        "INSERT INTO accounts (id, nick, nick_key, saved_at) VALUES ($1, $2, $3, $4)"
-                        " ON CONFLICT (id) DO UPDATE SET nick = EXCLUDED.nick,"
-                        " nick_key = EXCLUDED.nick_key RETURNING (xmax = 0)",
-                        {id, nick, nickKey, date}, kUniqueViolation);
-        if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR) return RegisterOutcome::NickTaken;
+        auto r =
+            db.Run("register",
+                   "INSERT INTO accounts (id, nick, nick_key, saved_at) VALUES ($1, $2, $3, $4)"
+                   " ON CONFLICT (id) DO UPDATE SET nick = EXCLUDED.nick,"
+                   " nick_key = EXCLUDED.nick_key RETURNING (xmax = 0)",
+                   {id, nick, nickKey, date}, kUniqueViolation);
+        if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR)
+            return RegisterOutcome::NickTaken;
         return Text(r.get(), 0, 0) == "t" ? RegisterOutcome::Created : RegisterOutcome::Renamed;
     });
 }
@@ -219,26 +230,35 @@ std::vector<RankingEntry> PostgresStore::Top(int limit) {
                         {Str(limit)});
         std::vector<RankingEntry> out;
         for (int i = 0; i < PQntuples(r.get()); ++i)
-            out.push_back({Text(r.get(), i, 0), Int(r.get(), i, 1), Int(r.get(), i, 2),
-                           Int(r.get(), i, 3)});
+            out.push_back(
+                {Text(r.get(), i, 0), Int(r.get(), i, 1), Int(r.get(), i, 2), Int(r.get(), i, 3)});
         return out;
     });
 }
 
-int64_t PostgresStore::CountRicherThan(int money) {
+int64_t PostgresStore::CountAhead(int money, const std::string& id) {
     return WithConnection(pool_, [&](Connection& db) {
         auto r = db.Run("richer", "SELECT COUNT(*) FROM accounts WHERE money > $1", {Str(money)});
-        return Int64(r.get(), 0, 0);
+        int64_t ahead = Int64(r.get(), 0, 0);
+        if (!id.empty()) {
+            auto t = db.Run("ties", "SELECT COUNT(*) FROM accounts WHERE money = $1 AND id < $2",
+                            {Str(money), id});
+            ahead += Int64(t.get(), 0, 0);
+        }
+        return ahead;
     });
 }
 
-std::vector<int32_t> PostgresStore::AllMoneyAscending() {
+std::vector<MoneyBucket> PostgresStore::MoneyBuckets() {
     return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("all_money", "SELECT money FROM accounts ORDER BY money", {});
-        std::vector<int32_t> out;
+        auto r =
+            db.Run("buckets",
+                   "SELECT money, COUNT(*) FROM accounts GROUP BY money ORDER BY money DESC", {});
+        std::vector<MoneyBucket> out;
         int rows = PQntuples(r.get());
         out.reserve(static_cast<size_t>(rows));
-        for (int i = 0; i < rows; ++i) out.push_back(Int(r.get(), i, 0));
+        for (int i = 0; i < rows; ++i)
+            out.push_back({Int(r.get(), i, 0), Int64(r.get(), i, 1)});
         return out;
     });
 }
@@ -274,7 +294,8 @@ void PostgresStore::SeedAccounts(int64_t count, uint64_t seed) {
                      std::to_string(a.gender) + '\t' + std::to_string(a.avatar) + '\t' +
                      std::to_string(a.world) + '\t' + std::to_string(a.level) + "\t0\t" + a.date +
                      '\n';
-            if (chunk.size() > (1 << 20)) flush();
+            if (chunk.size() > (1 << 20))
+                flush();
         }
         flush();
         if (PQputCopyEnd(db.Handle(), nullptr) != 1)
@@ -282,7 +303,8 @@ void PostgresStore::SeedAccounts(int64_t count, uint64_t seed) {
         Result done(PQgetResult(db.Handle()), &PQclear);
         if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
             throw StoreError(std::string("postgres: copy: ") + PQerrorMessage(db.Handle()));
-        while (PGresult* rest = PQgetResult(db.Handle())) PQclear(rest);
+        while (PGresult* rest = PQgetResult(db.Handle()))
+            PQclear(rest);
         db.Exec("INSERT INTO accounts SELECT * FROM seed_accounts ON CONFLICT DO NOTHING");
         db.Exec("COMMIT");
         db.Exec("ANALYZE accounts");

@@ -8,7 +8,7 @@ namespace velmora::server {
 
 // For when one machine is outgrown: several servers can share one PostgreSQL.
 class PostgresStore : public AccountStore {
-public:
+  public:
     PostgresStore(std::string url, int connections);
     ~PostgresStore() override;
 
@@ -19,15 +19,15 @@ public:
     bool SetAvatar(const std::string& id, int gender, int avatar) override;
     bool SetFacebookId(const std::string& id, const std::string& facebookId) override;
     std::vector<RankingEntry> Top(int limit) override;
-    int64_t CountRicherThan(int money) override;
-    std::vector<int32_t> AllMoneyAscending() override;
+    int64_t CountAhead(int money, const std::string& id) override;
+    std::vector<MoneyBucket> MoneyBuckets() override;
     int64_t AccountCount() override;
     void SeedAccounts(int64_t count, uint64_t seed) override;
     int SchemaVersion() override;
 
     class Connection;
 
-private:
+  private:
     std::string url_;
     ConnectionPool<Connection> pool_;
 };

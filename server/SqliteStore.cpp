@@ -36,7 +36,7 @@ const char* const kMigrations[] = {
 }  // namespace
 
 class SqliteStore::Connection {
-public:
+  public:
     explicit Connection(const std::string& path) {
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -48,9 +48,13 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        // Reads through a memory map instead of a system call per page, shared by all
+        // connections; the page cache of each connection stays small.
+        Exec("PRAGMA mmap_size=1073741824");
     }
     ~Connection() {
-        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        for (auto& [sql, stmt] : statements_)
+            sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
 
@@ -65,7 +69,7 @@ public:
 
     // A prepared statement, reset and with its bindings cleared when the scope ends.
     class Statement {
-    public:
+      public:
         Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
         ~Statement() {
             sqlite3_reset(stmt_);
@@ -83,8 +87,10 @@ public:
         // True while there is a row.
         bool Step() {
             int rc = sqlite3_step(stmt_);
-            if (rc == SQLITE_ROW) return true;
-            if (rc == SQLITE_DONE) return false;
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc == SQLITE_DONE)
+                return false;
             Fail(db_, "step");
         }
         // For statements whose failure is an answer (unique nick): the result code.
@@ -96,7 +102,7 @@ public:
                      : std::string();
         }
 
-    private:
+      private:
         sqlite3* db_;
         sqlite3_stmt* stmt_;
     };
@@ -116,7 +122,7 @@ public:
     int Changes() const { return sqlite3_changes(db_); }
     sqlite3* Handle() const { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
 };
@@ -134,7 +140,8 @@ SqliteStore::SqliteStore(std::string path, int connections)
         int64_t current = 0;
         {
             auto q = db->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-            if (q.Step()) current = q.Int(0);
+            if (q.Step())
+                current = q.Int(0);
         }
         for (int64_t v = current + 1; v <= static_cast<int64_t>(std::size(kMigrations)); ++v) {
             db->Exec(kMigrations[v - 1]);
@@ -161,7 +168,8 @@ std::optional<Account> SqliteStore::Find(const std::string& id) {
         "SELECT nick, facebook_id, money, gender, avatar, world, level, transitions, saved_at"
         " FROM accounts WHERE id = ?");
     q.Bind(1, id);
-    if (!q.Step()) return std::nullopt;
+    if (!q.Step())
+        return std::nullopt;
     Account a;
     a.id = id;
     a.nick = q.Text(0);
@@ -190,8 +198,10 @@ RegisterOutcome SqliteStore::Register(const std::string& id, const std::string& 
         " ON CONFLICT (id) DO UPDATE SET nick = excluded.nick, nick_key = excluded.nick_key");
     q.Bind(1, id).Bind(2, nick).Bind(3, nickKey).Bind(4, date);
     int rc = q.Run();
-    if (rc == SQLITE_CONSTRAINT) return RegisterOutcome::NickTaken;
-    if (rc != SQLITE_DONE) Fail(db->Handle(), "register");
+    if (rc == SQLITE_CONSTRAINT)
+        return RegisterOutcome::NickTaken;
+    if (rc != SQLITE_DONE)
+        Fail(db->Handle(), "register");
     return existed ? RegisterOutcome::Renamed : RegisterOutcome::Created;
 }
 
@@ -231,19 +241,30 @@ std::vector<RankingEntry> SqliteStore::Top(int limit) {
     return out;
 }
 
-int64_t SqliteStore::CountRicherThan(int money) {
+int64_t SqliteStore::CountAhead(int money, const std::string& id) {
     auto db = pool_.Acquire();
-    auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE money > ?");
-    q.Bind(1, money);
-    return q.Step() ? q.Int(0) : 0;
+    int64_t ahead = 0;
+    {
+        auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE money > ?");
+        q.Bind(1, money);
+        if (q.Step())
+            ahead = q.Int(0);
+    }
+    if (!id.empty()) {
+        auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE money = ? AND id < ?");
+        q.Bind(1, money).Bind(2, id);
+        if (q.Step())
+            ahead += q.Int(0);
+    }
+    return ahead;
 }
 
-std::vector<int32_t> SqliteStore::AllMoneyAscending() {
+std::vector<MoneyBucket> SqliteStore::MoneyBuckets() {
     auto db = pool_.Acquire();
-    auto q = db->Prepare("SELECT money FROM accounts ORDER BY money DESC, id");
-    std::vector<int32_t> out;
-    while (q.Step()) out.push_back(static_cast<int32_t>(q.Int(0)));
-    std::reverse(out.begin(), out.end());
+    auto q = db->Prepare("SELECT money, COUNT(*) FROM accounts GROUP BY money ORDER BY money DESC");
+    std::vector<MoneyBucket> out;
+    while (q.Step())
+        out.push_back({static_cast<int32_t>(q.Int(0)), q.Int(1)});
     return out;
 }
 
@@ -260,7 +281,8 @@ void SqliteStore::SeedAccounts(int64_t count, uint64_t seed) {
         int64_t base = 0;
         {
             auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE id LIKE '1000%'");
-            if (q.Step()) base = q.Int(0);
+            if (q.Step())
+                base = q.Int(0);
         }
         for (int64_t i = 0; i < count; ++i) {
             Account a = SeedAccount(base + i, seed);

@@ -11,7 +11,7 @@ namespace velmora::server {
 // The embedded default: one database file in WAL mode, so readers never wait for the
 // writer, with one connection per concurrent request.
 class SqliteStore : public AccountStore {
-public:
+  public:
     SqliteStore(std::string path, int connections);
     ~SqliteStore() override;
 
@@ -22,15 +22,15 @@ public:
     bool SetAvatar(const std::string& id, int gender, int avatar) override;
     bool SetFacebookId(const std::string& id, const std::string& facebookId) override;
     std::vector<RankingEntry> Top(int limit) override;
-    int64_t CountRicherThan(int money) override;
-    std::vector<int32_t> AllMoneyAscending() override;
+    int64_t CountAhead(int money, const std::string& id) override;
+    std::vector<MoneyBucket> MoneyBuckets() override;
     int64_t AccountCount() override;
     void SeedAccounts(int64_t count, uint64_t seed) override;
     int SchemaVersion() override;
 
     class Connection;
 
-private:
+  private:
     std::string path_;
     ConnectionPool<Connection> pool_;
 };

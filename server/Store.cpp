@@ -6,7 +6,8 @@
 namespace velmora::server {
 
 std::unique_ptr<AccountStore> OpenStore(const std::string& url, int connections) {
-    if (url.starts_with("sqlite:")) return std::make_unique<SqliteStore>(url.substr(7), connections);
+    if (url.starts_with("sqlite:"))
+        return std::make_unique<SqliteStore>(url.substr(7), connections);
     if (url.starts_with("postgres://") || url.starts_with("postgresql://"))
         return std::make_unique<PostgresStore>(url, connections);
     throw StoreError("unknown database address (use sqlite:PATH or postgres://...)");
@@ -39,9 +40,11 @@ Account SeedAccount(int64_t index, uint64_t seed) {
 }
 
 bool IsAccountId(const std::string& id) {
-    if (id.empty() || id.size() > 40) return false;
+    if (id.empty() || id.size() > 40)
+        return false;
     for (char c : id)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     return true;
 }
 

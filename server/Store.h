@@ -1,10 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,13 +41,19 @@ struct RankingEntry {
     int avatar = 1;
 };
 
+// How many accounts hold exactly `money`.
+struct MoneyBucket {
+    int32_t money = 0;
+    int64_t count = 0;
+};
+
 enum class RegisterOutcome { Created, Renamed, NickTaken };
 
 // Storage of accounts. Implementations are safe to call from many threads at once
 // (each keeps a pool of connections). Errors of the database are thrown as
 // StoreError; the HTTP layer turns them into a refusal.
 class AccountStore {
-public:
+  public:
     virtual ~AccountStore() = default;
 
     virtual std::optional<Account> Find(const std::string& id) = 0;
@@ -62,10 +68,12 @@ public:
 
     // Richest first; equal money in account-id order.
     virtual std::vector<RankingEntry> Top(int limit) = 0;
-    // Accounts with strictly more money.
-    virtual int64_t CountRicherThan(int money) = 0;
-    // Every account's money, ascending; for the background rank snapshot.
-    virtual std::vector<int32_t> AllMoneyAscending() = 0;
+    // Accounts ranked before one with `money`: every richer account and, when `id` is
+    // not empty, the accounts with equal money and a smaller id (the Top order).
+    // Costs time in proportion to the answer: meant for places near the top.
+    virtual int64_t CountAhead(int money, const std::string& id) = 0;
+    // One bucket per distinct amount of money, richest first; for the rank snapshot.
+    virtual std::vector<MoneyBucket> MoneyBuckets() = 0;
     virtual int64_t AccountCount() = 0;
 
     // Fills `count` made-up accounts in one transaction (benchmarks, load tests).
@@ -91,12 +99,12 @@ bool IsAccountId(const std::string& id);
 // to a limit, so a database handle is never shared between threads.
 template <class Conn>
 class ConnectionPool {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Conn>()>;
     ConnectionPool(Factory factory, int limit) : factory_(std::move(factory)), limit_(limit) {}
 
     class Lease {
-    public:
+      public:
         Lease(ConnectionPool& pool, std::unique_ptr<Conn> conn)
             : pool_(pool), conn_(std::move(conn)) {}
         ~Lease() { pool_.Return(std::move(conn_)); }
@@ -107,14 +115,14 @@ public:
         // A connection left in a bad state is dropped instead of returned.
         void Discard() { conn_.reset(); }
 
-    private:
+      private:
         ConnectionPool& pool_;
         std::unique_ptr<Conn> conn_;
     };
 
     Lease Acquire();
 
-private:
+  private:
     void Return(std::unique_ptr<Conn> conn);
 
     Factory factory_;

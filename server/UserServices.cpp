@@ -5,8 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "engine/core/Log.h"
+#include "engine/formats/Sha1.h"
 #include "server/Crypto.h"
+#include "server/ServerLog.h"
 
 namespace velmora::server {
 
@@ -25,9 +26,11 @@ struct Malformed {
 
 std::string RequireText(const json& body, const char* key, size_t maxBytes) {
     auto it = body.find(key);
-    if (it == body.end() || !it->is_string()) throw Malformed{std::string(key) + " is not a text"};
+    if (it == body.end() || !it->is_string())
+        throw Malformed{std::string(key) + " is not a text"};
     const auto& text = it->get_ref<const std::string&>();
-    if (text.size() > maxBytes) throw Malformed{std::string(key) + " is too long"};
+    if (text.size() > maxBytes)
+        throw Malformed{std::string(key) + " is too long"};
     return text;
 }
 
@@ -39,11 +42,14 @@ int RequireInt(const json& body, const char* key, int64_t min = std::numeric_lim
     if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(max))
         throw Malformed{std::string(key) + " is out of range"};
     int64_t v = it->get<int64_t>();
-    if (v < min || v > max) throw Malformed{std::string(key) + " is out of range"};
+    if (v < min || v > max)
+        throw Malformed{std::string(key) + " is out of range"};
     return static_cast<int>(v);
 }
 
-std::string Ok() { return R"({"result":0,"err_code":0})"; }
+std::string Ok() {
+    return R"({"result":0,"err_code":0})";
+}
 
 }  // namespace
 
@@ -58,7 +64,8 @@ bool IsDateTime(std::string_view t) {
     auto field = [&](size_t at, size_t len, int lo, int hi) {
         int v = 0;
         for (size_t i = at; i < at + len; ++i) {
-            if (t[i] < '0' || t[i] > '9') return false;
+            if (t[i] < '0' || t[i] > '9')
+                return false;
             v = v * 10 + (t[i] - '0');
         }
         return v >= lo && v <= hi;
@@ -81,12 +88,17 @@ std::string SecureStringText(std::string_view accountId, int world, int level, i
 
 UserServices::UserServices(AccountStore& store, Ranking& ranking, const NickRules& nicks,
                            const IdentityCheck& identity, std::string salt)
-    : store_(store), ranking_(ranking), nicks_(nicks), identity_(identity), salt_(std::move(salt)) {}
+    : store_(store),
+      ranking_(ranking),
+      nicks_(nicks),
+      identity_(identity),
+      salt_(std::move(salt)) {}
 
 ServiceReply UserServices::Handle(int operation, std::string_view raw, std::string_view token) {
     auto op = static_cast<UserOperation>(operation);
     try {
-        if (op == UserOperation::GetRanking) return {200, *ranking_.TopReply()};
+        if (op == UserOperation::GetRanking)
+            return {200, *ranking_.TopReply()};
 
         switch (op) {
             case UserOperation::Register:
@@ -103,15 +115,19 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
         }
 
         // The client sends a single zero byte for "no body".
-        while (!raw.empty() && raw.back() == '\0') raw.remove_suffix(1);
+        while (!raw.empty() && raw.back() == '\0')
+            raw.remove_suffix(1);
         json body = json::parse(raw.begin(), raw.end(), nullptr, false);
-        if (body.is_discarded() || !body.is_object()) throw Malformed{"not a JSON object"};
+        if (body.is_discarded() || !body.is_object())
+            throw Malformed{"not a JSON object"};
         std::string id = RequireText(body, "google_id", 40);
-        if (!IsAccountId(id)) throw Malformed{"google_id is not an account id"};
-        if (body.contains("ios")) RequireInt(body, "ios", 0, 1);
+        if (!IsAccountId(id))
+            throw Malformed{"google_id is not an account id"};
+        if (body.contains("ios"))
+            RequireInt(body, "ios", 0, 1);
 
         if (!identity_.Verify(id, token)) {
-            Log::Warning("request refused: no valid identity token for account " + id);
+            ServerLog::Warning("request refused: no valid identity token for account " + id);
             return {403, Refusal(RefusalCode::kIdentity)};
         }
 
@@ -129,7 +145,8 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
             }
             case UserOperation::Login: {
                 auto account = store_.Find(id);
-                if (!account) return {200, json{{"result", -1}, {"err_code", 0}}.dump()};
+                if (!account)
+                    return {200, json{{"result", -1}, {"err_code", 0}}.dump()};
                 json reply = {{"result", 0},
                               {"err_code", 0},
                               {"facebook_id", account->facebookId},
@@ -153,15 +170,17 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
                 p.money = RequireInt(body, "cash", 0);
                 p.date = RequireText(body, "date", 19);
                 std::string hash = RequireText(body, "s", 40);
-                if (!IsDateTime(p.date)) throw Malformed{"date is not yyyy-MM-dd HH:mm:ss"};
+                if (!IsDateTime(p.date))
+                    throw Malformed{"date is not yyyy-MM-dd HH:mm:ss"};
                 std::string expected =
-                    Sha1Hex(SecureStringText(id, p.world, p.level, p.money, p.date, salt_));
+                    Sha1::Hex(SecureStringText(id, p.world, p.level, p.money, p.date, salt_));
                 if (!ConstantTimeEquals(expected, hash)) {
-                    Log::Warning("progress save refused: the hash does not match (account " + id +
-                                 ")");
+                    ServerLog::Warning("progress save refused: the hash does not match (account " +
+                                       id + ")");
                     return {200, Refusal(RefusalCode::kBadHash)};
                 }
-                if (!store_.SaveProgress(id, p)) return {200, Refusal(RefusalCode::kNoAccount)};
+                if (!store_.SaveProgress(id, p))
+                    return {200, Refusal(RefusalCode::kNoAccount)};
                 ranking_.NoteWrite();
                 return {200, Ok()};
             }
@@ -179,7 +198,8 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
                 // The stored money is what the list shows; the sent one stands in for a
                 // player who has no account yet.
                 auto account = store_.Find(id);
-                int64_t pos = ranking_.PositionOf(account ? account->money : score);
+                int64_t pos =
+                    account ? ranking_.PositionOf(account->money, id) : ranking_.PositionOf(score);
                 return {200, json{{"pos", pos}}.dump()};
             }
             case UserOperation::SetFacebookId: {
@@ -193,11 +213,11 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
         }
         return {400, Refusal(RefusalCode::kUnknownOperation)};
     } catch (const Malformed& m) {
-        Log::Info("request refused (t=" + std::to_string(operation) + "): " + m.why);
+        ServerLog::Info("request refused (t=" + std::to_string(operation) + "): " + m.why);
         return {400, Refusal(RefusalCode::kMalformed)};
     } catch (const std::exception& e) {
-        Log::Error(std::string("request failed (t=") + std::to_string(operation) +
-                   "): " + e.what());
+        ServerLog::Error(std::string("request failed (t=") + std::to_string(operation) +
+                         "): " + e.what());
         return {500, Refusal(RefusalCode::kServerError)};
     }
 }

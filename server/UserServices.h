@@ -52,7 +52,7 @@ std::string SecureStringText(std::string_view accountId, int world, int level, i
 
 // Accounts, progress and ranking: one request in, one reply out. Thread-safe.
 class UserServices {
-public:
+  public:
     UserServices(AccountStore& store, Ranking& ranking, const NickRules& nicks,
                  const IdentityCheck& identity, std::string salt);
 
@@ -60,7 +60,7 @@ public:
     // header's value.
     ServiceReply Handle(int operation, std::string_view body, std::string_view token);
 
-private:
+  private:
     AccountStore& store_;
     Ranking& ranking_;
     const NickRules& nicks_;

@@ -1,0 +1,66 @@
+// velmora-server: accounts, progress and the ranking of the game over HTTP.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "server/ServerApp.h"
+#include "server/ServerConfig.h"
+
+using namespace velmora;
+using namespace velmora::server;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto config = ParseServerConfig(args, error);
+    if (!config) {
+        bool help = error == ServerUsage();
+        std::fputs(error.c_str(), help ? stdout : stderr);
+        if (!help)
+            std::fputs("\n", stderr);
+        return help ? 0 : 2;
+    }
+
+    // Signals are taken by sigwait below, never by a worker thread in the middle of a
+    // request; the mask is inherited by every thread started from here on.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    auto app = ServerApp::Create(*config, error);
+    if (!app) {
+        Log::Error("cannot open the database: " + error);
+        return 1;
+    }
+    if (config->seedAccounts > 0) {
+        try {
+            app->Store().SeedAccounts(config->seedAccounts, 1);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("seeding failed: ") + e.what());
+            return 1;
+        }
+        std::printf("seeded %lld accounts, %lld in all\n",
+                    static_cast<long long>(config->seedAccounts),
+                    static_cast<long long>(app->Store().AccountCount()));
+        return 0;
+    }
+    if (!app->Start()) {
+        Log::Error("cannot listen on " + config->listen + ":" + std::to_string(config->port));
+        return 1;
+    }
+    std::printf("listening on %s:%d\n", app->Address().c_str(), app->Port());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    Log::Info(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+    app->Stop();
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "server/ServerApp.h"
+
+#include "server/ServerLog.h"
+
+namespace velmora::server {
+
+std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::string& error,
+                                             std::unique_ptr<IdentityCheck> identity) {
+    std::unique_ptr<ServerApp> app(new ServerApp());
+    try {
+        app->store_ = OpenStore(config.db, config.dbConnections);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    std::string badWords = config.badWordsDir.empty()
+                               ? std::string(VELMORA_SERVER_RESOURCES_DIR) + "/bad_words"
+                               : config.badWordsDir;
+    app->nicks_ = std::make_unique<NickRules>(NickRules::LoadFrom(badWords));
+    if (app->nicks_->WordCount() == 0)
+        ServerLog::Warning("nick rules: no bad words loaded");
+
+    if (identity)
+        app->identity_ = std::move(identity);
+    else if (config.identity == IdentityMode::Token)
+        app->identity_ = std::make_unique<TokenIdentity>(config.identitySecret);
+    else
+        app->identity_ = std::make_unique<TrustingIdentity>();
+
+    RankingOptions ranking;
+    ranking.snapshotEvery = std::chrono::seconds(config.rankSnapshotSeconds);
+    app->ranking_ = std::make_unique<Ranking>(*app->store_, ranking);
+    app->users_ = std::make_unique<UserServices>(*app->store_, *app->ranking_, *app->nicks_,
+                                                 *app->identity_, config.salt);
+
+    HttpOptions http;
+    http.listen = config.listen;
+    http.port = config.port;
+    http.minThreads = config.minThreads;
+    http.maxThreads = config.maxThreads;
+    http.keepAliveSeconds = config.keepAliveSeconds;
+    app->http_ = std::make_unique<GameServer>(http);
+    UserServices* users = app->users_.get();
+    app->http_->AddScript("velmora",
+                          [users](int op, std::string_view body, std::string_view token) {
+                              return users->Handle(op, body, token);
+                          });
+    // Rooms and moves are answered by their own service; until it is wired in, every
+    // operation there is refused the common way.
+    app->http_->AddScript("VelmoraGameController", [](int, std::string_view, std::string_view) {
+        return ServiceReply{400, Refusal(RefusalCode::kUnknownOperation)};
+    });
+    return app;
+}
+
+ServerApp::~ServerApp() {
+    Stop();
+}
+
+bool ServerApp::Start() {
+    ranking_->StartBackground();
+    if (http_->Start())
+        return true;
+    ranking_->StopBackground();
+    return false;
+}
+
+void ServerApp::Stop() {
+    if (http_)
+        http_->Stop();
+    if (ranking_)
+        ranking_->StopBackground();
+}
+
+}  // namespace velmora::server

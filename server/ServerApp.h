@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/GameServer.h"
+#include "server/Identity.h"
+#include "server/NickRules.h"
+#include "server/Ranking.h"
+#include "server/ServerConfig.h"
+#include "server/Store.h"
+#include "server/UserServices.h"
+
+namespace velmora::server {
+
+// Everything one velmora-server process runs, wired from its config; tests start it
+// in-process the same way.
+class ServerApp {
+  public:
+    // Opens (and migrates) the database and loads the nick rules. Null with `error`
+    // set when the database cannot be opened. A custom identity check replaces the
+    // one the config names (tests, other platforms).
+    static std::unique_ptr<ServerApp> Create(const ServerConfig& config, std::string& error,
+                                             std::unique_ptr<IdentityCheck> identity = nullptr);
+    ~ServerApp();
+
+    bool Start();  // binds and serves; false when the address cannot be bound
+    void Stop();
+    int Port() const { return http_->Port(); }
+    const std::string& Address() const { return http_->Address(); }
+
+    AccountStore& Store() { return *store_; }
+    Ranking& Rankings() { return *ranking_; }
+
+  private:
+    ServerApp() = default;
+
+    std::unique_ptr<AccountStore> store_;
+    std::unique_ptr<NickRules> nicks_;
+    std::unique_ptr<IdentityCheck> identity_;
+    std::unique_ptr<Ranking> ranking_;
+    std::unique_ptr<UserServices> users_;
+    std::unique_ptr<GameServer> http_;
+};
+
+}  // namespace velmora::server
