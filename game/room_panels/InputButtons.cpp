@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/game_room/GameRoomController.h"
+#include "game/localization/LanguageController.h"
 
 namespace velmora {
 namespace {
@@ -48,12 +49,17 @@ InputButtons* InputButtons::Build(Node& parent) {
     n->AddComponent<Canvas>();
     n->AddComponent<GraphicRaycaster>();
     n->AddComponent<CanvasGroup>();
-    AddButton(*n, "VowelButton", "Panel/button_vowel", "BUY A VOWEL", {-170, 70});
-    AddButton(*n, "SpinButton", "Panel/button_spin", "SPIN", {170, 70});
-    AddButton(*n, "SolveButton", "Panel/button_solve", "SOLVE", {-170, -60});
-    AddButton(*n, "PassButton", "Panel/button_pass", "PASS", {170, -60});
-    AddNote(*n, "NoVowelsText", {-170, 140})->text = "No vowels left";
-    AddNote(*n, "NoConsonantsText", {170, 140})->text = "No consonants left";
+    const LanguageController& lang = LanguageController::Instance();
+    AddButton(*n, "VowelButton", "Panel/button_vowel",
+              lang.GetString("gameroom_button_vowel").c_str(), {-170, 70});
+    AddButton(*n, "SpinButton", "Panel/button_spin", lang.GetString("gameroom_button_spin").c_str(),
+              {170, 70});
+    AddButton(*n, "SolveButton", "Panel/button_solve",
+              lang.GetString("gameroom_button_solve").c_str(), {-170, -60});
+    AddButton(*n, "PassButton", "Panel/button_pass", lang.GetString("gameroom_button_pass").c_str(),
+              {170, -60});
+    AddNote(*n, "NoVowelsText", {-170, 140})->text = lang.GetString("gameroom_no_vowels");
+    AddNote(*n, "NoConsonantsText", {170, 140})->text = lang.GetString("gameroom_no_consonants");
     return n->AddComponent<InputButtons>();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "game/localization/LanguageController.h"
 
 namespace velmora {
 namespace {
@@ -80,14 +81,15 @@ void UI_WaitForMovePanel::Hide() {
 
 UI_WaitToStartPanel* UI_WaitToStartPanel::Build(Node& parent) {
     Node* n = BuildPanelNode(parent, kNodeName);
-    AddLabel(*n, "Title", {0, 110}, 26)->text = "Pass the device to player";
+    const LanguageController& lang = LanguageController::Instance();
+    AddLabel(*n, "Title", {0, 110}, 26)->text = lang.GetString("gameroom_pass_device");
     AddLabel(*n, "PlayerIDText", {0, 50}, 44);
     Node* ready = n->AddChild("ReadyButton");
     ready->rect().SetPlaced({0.5f, 0.5f}, {0, -60}, {320, 100});
     auto* image = ready->AddComponent<Image>();
     image->picture = "Panel/button_ready";
     ready->AddComponent<Button>();
-    AddLabel(*ready, "Text", {0, 0}, 30)->text = "READY";
+    AddLabel(*ready, "Text", {0, 0}, 30)->text = lang.GetString("gameroom_button_ready");
     return n->AddComponent<UI_WaitToStartPanel>();
 }
 
