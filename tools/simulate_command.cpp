@@ -1,0 +1,98 @@
+// velmora-tool simulate --world W --level-type L --games N [--seed S] [--lang CODE]
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "game/game_room/LevelSimulator.h"
+#include "game/localization/Locales.h"
+#include "tools/Command.h"
+
+namespace velmora::tool {
+namespace {
+
+constexpr const char* kUsageText =
+    "simulate --world W --level-type L --games N [--seed S] [--lang CODE]";
+
+bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < min || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+std::string Fixed(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+int RunSimulate(CommandContext& ctx) {
+    long long world = -1, levelType = -1, games = -1, seed = 7;
+    std::string lang = "en";
+    auto usage = [&](const std::string& why) {
+        ctx.err << "velmora-tool simulate: " << why << "\nusage: velmora-tool " << kUsageText
+                << "\n";
+        return kUsage;
+    };
+    for (size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (i + 1 >= ctx.args.size())
+            return usage("missing value after '" + a + "'");
+        const std::string& v = ctx.args[++i];
+        bool ok = true;
+        if (a == "--world")
+            ok = ParseInt(v, 1, 100000, world);
+        else if (a == "--level-type")
+            ok = ParseInt(v, 1, 3, levelType);
+        else if (a == "--games")
+            ok = ParseInt(v, 1, 10000000, games);
+        else if (a == "--seed")
+            ok = ParseInt(v, 0, 0xFFFFFFFFll, seed);
+        else if (a == "--lang")
+            lang = v;
+        else
+            return usage("unexpected argument '" + a + "'");
+        if (!ok)
+            return usage("bad value '" + v + "' for " + a);
+    }
+    if (world < 0 || levelType < 0 || games < 0)
+        return usage("--world, --level-type and --games are required");
+    if (!FindLocaleByCode(lang))
+        return usage("unknown language '" + lang + "'");
+
+    // A thousand levels of turn logs would drown the result.
+    struct Quiet {
+        int id = Log::AddSink([](LogLevel, std::string_view) {});
+        ~Quiet() { Log::RemoveSink(id); }
+    } quiet;
+    LevelSimulator::Options options;
+    options.world = static_cast<int>(world);
+    options.levelType = static_cast<LevelType>(levelType);
+    options.seed = static_cast<std::uint32_t>(seed);
+    options.language = lang;
+    LevelSimulator simulator(options);
+    if (!simulator.Ready()) {
+        ctx.err << "velmora-tool simulate: no questions to play for world " << world << "\n";
+        return kUsage;
+    }
+    const LevelSimulator::Totals totals = simulator.Play(static_cast<int>(games));
+    ctx.out << "games=" << totals.games << " turns_mean=" << Fixed(totals.TurnsMean())
+            << " seat0_wins=" << totals.seatWins[0] << " seat1_wins=" << totals.seatWins[1]
+            << " seat2_wins=" << totals.seatWins[2] << " seat3_wins=" << totals.seatWins[3]
+            << " solved_by_guess=" << totals.solvedByGuess << "\n";
+    if (totals.solved != totals.games) {
+        ctx.err << "velmora-tool simulate: " << totals.games - totals.solved
+                << " level(s) not solved\n";
+        return kProblems;
+    }
+    return kOk;
+}
+
+const bool registered = RegisterCommand("simulate", kUsageText, RunSimulate);
+
+}  // namespace
+}  // namespace velmora::tool
