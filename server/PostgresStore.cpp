@@ -2,7 +2,6 @@
 
 #include <libpq-fe.h>
 
-#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
@@ -11,34 +10,36 @@ namespace velmora::server {
 
 namespace {
 
-// Each entry moves the schema one version on; never edit an entry once shipped.
-const char* const kMigrations[] = {
-    // 1: accounts keyed by the platform account id; nick_key is the case-folded nick.
-    "CREATE TABLE accounts ("
-    " id TEXT PRIMARY KEY,"
-    " nick TEXT NOT NULL,"
-    " nick_key TEXT NOT NULL UNIQUE,"
-    " facebook_id TEXT NOT NULL DEFAULT '',"
-    " money INTEGER NOT NULL DEFAULT 0,"
-    " gender INTEGER NOT NULL DEFAULT 1,"
-    " avatar INTEGER NOT NULL DEFAULT 1,"
-    " world INTEGER NOT NULL DEFAULT 1,"
-    " level INTEGER NOT NULL DEFAULT 0,"
-    " transitions INTEGER NOT NULL DEFAULT 0,"
-    " saved_at TEXT NOT NULL)",
-    // 2: the ranking reads money in order.
-    "CREATE INDEX accounts_by_money ON accounts (money DESC, id)",
-};
-
 constexpr const char* kUniqueViolation = "23505";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+int64_t Int64(PGresult* r, int row, int col) {
+    return std::atoll(PQgetvalue(r, row, col));
+}
+std::string Text(PGresult* r, int row, int col) {
+    return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
+}
+
+// The shared statements write their parameters as "?"; PostgreSQL numbers them. None
+// of our statements has a "?" of its own.
+std::string NumberParameters(const char* sql) {
+    std::string out;
+    int n = 0;
+    for (const char* c = sql; *c; ++c) {
+        if (*c == '?')
+            out += "$" + std::to_string(++n);
+        else
+            out += *c;
+    }
+    return out;
+}
+
 }  // namespace
 
-class PostgresStore::Connection {
+class PostgresConnection {
   public:
-    explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+    explicit PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
             PQfinish(conn_);
@@ -46,7 +47,7 @@ class PostgresStore::Connection {
             throw StoreError("postgres: cannot connect: " + message);
         }
     }
-    ~Connection() { PQfinish(conn_); }
+    ~PostgresConnection() { PQfinish(conn_); }
 
     Result Exec(const char* sql) {
         Result r(PQexec(conn_, sql), &PQclear);
@@ -57,10 +58,10 @@ class PostgresStore::Connection {
     // Runs a named prepared statement (prepared on this connection at first use) with
     // text parameters. With `allowState` set, an error with that SQLSTATE is returned
     // instead of thrown.
-    Result Run(const char* name, const char* sql, std::initializer_list<std::string> params,
+    Result Run(const char* name, const char* sql, const std::vector<std::string>& params,
                const char* allowState = nullptr) {
         if (!prepared_.contains(name)) {
-            Result p(PQprepare(conn_, name, sql, 0, nullptr), &PQclear);
+            Result p(PQprepare(conn_, name, NumberParameters(sql).c_str(), 0, nullptr), &PQclear);
             Check(p.get(), name);
             prepared_.insert(name);
         }
@@ -76,7 +77,59 @@ class PostgresStore::Connection {
                 return r;
         }
         Check(r.get(), name);
+        changes_ = std::atoll(PQcmdTuples(r.get()));
         return r;
+    }
+
+    // A prepared statement whose parameters are bound first; the first Step runs it.
+    class Statement {
+      public:
+        Statement(PostgresConnection& db, const char* name, const char* sql)
+            : db_(db), name_(name), sql_(sql) {}
+        Statement& Bind(int i, const std::string& text) {
+            Parameter(i) = text;
+            return *this;
+        }
+        Statement& Bind(int i, int64_t value) {
+            Parameter(i) = std::to_string(value);
+            return *this;
+        }
+        // True while there is a row.
+        bool Step() {
+            if (!result_)
+                result_ = db_.Run(name_, sql_, params_);
+            return ++row_ < PQntuples(result_.get());
+        }
+        int64_t Int(int col) { return Int64(result_.get(), row_, col); }
+        std::string Text(int col) { return server::Text(result_.get(), row_, col); }
+
+      private:
+        std::string& Parameter(int i) {
+            if (params_.size() < static_cast<size_t>(i))
+                params_.resize(static_cast<size_t>(i));
+            return params_[static_cast<size_t>(i - 1)];
+        }
+
+        PostgresConnection& db_;
+        const char* name_;
+        const char* sql_;
+        std::vector<std::string> params_;
+        Result result_{nullptr, &PQclear};
+        int row_ = -1;
+    };
+
+    Statement Prepare(const char* name, const char* sql) { return Statement(*this, name, sql); }
+    // Rows changed by the last statement run.
+    int64_t Changes() const { return changes_; }
+
+    // After a failed call: a transaction left open is rolled back; false when the
+    // connection itself broke.
+    bool Recover() {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            return false;
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            Result(PQexec(conn_, "ROLLBACK"), &PQclear);
+        return true;
     }
 
     PGconn* Handle() const { return conn_; }
@@ -91,57 +144,20 @@ class PostgresStore::Connection {
 
     PGconn* conn_;
     std::set<std::string> prepared_;
+    int64_t changes_ = 0;
 };
 
-namespace {
-
-std::string Str(int64_t v) {
-    return std::to_string(v);
-}
-int Int(PGresult* r, int row, int col) {
-    return std::atoi(PQgetvalue(r, row, col));
-}
-int64_t Int64(PGresult* r, int row, int col) {
-    return std::atoll(PQgetvalue(r, row, col));
-}
-std::string Text(PGresult* r, int row, int col) {
-    return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
-}
-
-// Runs `body` with a leased connection; a connection that broke is not reused.
-template <class Pool, class Fn>
-auto WithConnection(Pool& pool, Fn&& body) {
-    auto lease = pool.Acquire();
-    try {
-        return body(*lease);
-    } catch (...) {
-        if (PQstatus(lease->Handle()) != CONNECTION_OK) {
-            lease.Discard();
-        } else if (PQtransactionStatus(lease->Handle()) != PQTRANS_IDLE) {
-            Result(PQexec(lease->Handle(), "ROLLBACK"), &PQclear);
-        }
-        throw;
-    }
-}
-
-}  // namespace
-
 PostgresStore::PostgresStore(std::string url, int connections)
-    : url_(std::move(url)),
-      pool_([this] { return std::make_unique<Connection>(url_); }, std::max(1, connections)) {
-    WithConnection(pool_, [](Connection& db) {
+    : SqlStore([url = std::move(url)] { return std::make_unique<PostgresConnection>(url); },
+               connections) {
+    WithConnection([](PostgresConnection& db) {
         db.Exec("BEGIN");
         // Servers starting together against one database migrate one at a time.
         db.Exec("SELECT pg_advisory_xact_lock(724461)");
         db.Exec(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
             " applied_at TIMESTAMPTZ NOT NULL DEFAULT now())");
-        auto r = db.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-        int current = Int(r.get(), 0, 0);
-        for (int v = current + 1; v <= static_cast<int>(std::size(kMigrations)); ++v) {
-            db.Exec(kMigrations[v - 1]);
-            db.Run("migrate", "INSERT INTO schema_migrations (version) VALUES ($1)", {Str(v)});
-        }
+        Migrate(db);
         db.Exec("COMMIT");
         return 0;
     });
@@ -149,40 +165,9 @@ PostgresStore::PostgresStore(std::string url, int connections)
 
 PostgresStore::~PostgresStore() = default;
 
-int PostgresStore::SchemaVersion() {
-    return WithConnection(pool_, [](Connection& db) {
-        auto r = db.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-        return Int(r.get(), 0, 0);
-    });
-}
-
-std::optional<Account> PostgresStore::Find(const std::string& id) {
-    return WithConnection(pool_, [&](Connection& db) -> std::optional<Account> {
-        auto r = db.Run("find",
-                        "SELECT nick, facebook_id, money, gender, avatar, world, level,"
-                        " transitions, saved_at FROM accounts WHERE id = $1",
-                        {id});
-        if (PQntuples(r.get()) == 0)
-            return std::nullopt;
-        PGresult* p = r.get();
-        Account a;
-        a.id = id;
-        a.nick = Text(p, 0, 0);
-        a.facebookId = Text(p, 0, 1);
-        a.money = Int(p, 0, 2);
-        a.gender = Int(p, 0, 3);
-        a.avatar = Int(p, 0, 4);
-        a.world = Int(p, 0, 5);
-        a.level = Int(p, 0, 6);
-        a.transitions = Int(p, 0, 7);
-        a.date = Text(p, 0, 8);
-        return a;
-    });
-}
-
 RegisterOutcome PostgresStore::Register(const std::string& id, const std::string& nick,
                                         const std::string& nickKey, const std::string& date) {
-    return WithConnection(pool_, [&](Connection& db) {
+    return WithConnection([&](PostgresConnection& db) {
         // xmax = 0 tells an inserted row from an updated one.
         auto r =
             db.Run("register",
@@ -196,82 +181,8 @@ RegisterOutcome PostgresStore::Register(const std::string& id, const std::string
     });
 }
 
-bool PostgresStore::SaveProgress(const std::string& id, const Progress& p) {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("save",
-                        "UPDATE accounts SET world = $1, level = $2, transitions = $3, money = $4,"
-                        " saved_at = $5 WHERE id = $6",
-                        {Str(p.world), Str(p.level), Str(p.transitions), Str(p.money), p.date, id});
-        return std::string(PQcmdTuples(r.get())) != "0";
-    });
-}
-
-bool PostgresStore::SetAvatar(const std::string& id, int gender, int avatar) {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("avatar", "UPDATE accounts SET gender = $1, avatar = $2 WHERE id = $3",
-                        {Str(gender), Str(avatar), id});
-        return std::string(PQcmdTuples(r.get())) != "0";
-    });
-}
-
-bool PostgresStore::SetFacebookId(const std::string& id, const std::string& facebookId) {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("facebook", "UPDATE accounts SET facebook_id = $1 WHERE id = $2",
-                        {facebookId, id});
-        return std::string(PQcmdTuples(r.get())) != "0";
-    });
-}
-
-std::vector<RankingEntry> PostgresStore::Top(int limit) {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("top",
-                        "SELECT nick, money, gender, avatar FROM accounts"
-                        " ORDER BY money DESC, id LIMIT $1",
-                        {Str(limit)});
-        std::vector<RankingEntry> out;
-        for (int i = 0; i < PQntuples(r.get()); ++i)
-            out.push_back(
-                {Text(r.get(), i, 0), Int(r.get(), i, 1), Int(r.get(), i, 2), Int(r.get(), i, 3)});
-        return out;
-    });
-}
-
-int64_t PostgresStore::CountAhead(int money, const std::string& id) {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("richer", "SELECT COUNT(*) FROM accounts WHERE money > $1", {Str(money)});
-        int64_t ahead = Int64(r.get(), 0, 0);
-        if (!id.empty()) {
-            auto t = db.Run("ties", "SELECT COUNT(*) FROM accounts WHERE money = $1 AND id < $2",
-                            {Str(money), id});
-            ahead += Int64(t.get(), 0, 0);
-        }
-        return ahead;
-    });
-}
-
-std::vector<MoneyBucket> PostgresStore::MoneyBuckets() {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r =
-            db.Run("buckets",
-                   "SELECT money, COUNT(*) FROM accounts GROUP BY money ORDER BY money DESC", {});
-        std::vector<MoneyBucket> out;
-        int rows = PQntuples(r.get());
-        out.reserve(static_cast<size_t>(rows));
-        for (int i = 0; i < rows; ++i)
-            out.push_back({Int(r.get(), i, 0), Int64(r.get(), i, 1)});
-        return out;
-    });
-}
-
-int64_t PostgresStore::AccountCount() {
-    return WithConnection(pool_, [&](Connection& db) {
-        auto r = db.Run("count", "SELECT COUNT(*) FROM accounts", {});
-        return Int64(r.get(), 0, 0);
-    });
-}
-
 void PostgresStore::SeedAccounts(int64_t count, uint64_t seed) {
-    WithConnection(pool_, [&](Connection& db) {
+    WithConnection([&](PostgresConnection& db) {
         db.Exec("BEGIN");
         auto r = db.Run("seed_base", "SELECT COUNT(*) FROM accounts WHERE id LIKE '1000%'", {});
         int64_t base = Int64(r.get(), 0, 0);

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -10,34 +9,15 @@ namespace velmora::server {
 
 namespace {
 
-// Each entry moves the schema one version on; never edit an entry once shipped.
-const char* const kMigrations[] = {
-    // 1: accounts keyed by the platform account id; nick_key is the case-folded nick.
-    "CREATE TABLE accounts ("
-    " id TEXT PRIMARY KEY,"
-    " nick TEXT NOT NULL,"
-    " nick_key TEXT NOT NULL UNIQUE,"
-    " facebook_id TEXT NOT NULL DEFAULT '',"
-    " money INTEGER NOT NULL DEFAULT 0,"
-    " gender INTEGER NOT NULL DEFAULT 1,"
-    " avatar INTEGER NOT NULL DEFAULT 1,"
-    " world INTEGER NOT NULL DEFAULT 1,"
-    " level INTEGER NOT NULL DEFAULT 0,"
-    " transitions INTEGER NOT NULL DEFAULT 0,"
-    " saved_at TEXT NOT NULL)",
-    // 2: the ranking reads money in order.
-    "CREATE INDEX accounts_by_money ON accounts (money DESC, id)",
-};
-
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
     throw StoreError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
 }  // namespace
 
-class SqliteStore::Connection {
+class SqliteConnection {
   public:
-    explicit Connection(const std::string& path) {
+    explicit SqliteConnection(const std::string& path) {
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -52,7 +32,7 @@ class SqliteStore::Connection {
         // connections; the page cache of each connection stays small.
         Exec("PRAGMA mmap_size=1073741824");
     }
-    ~Connection() {
+    ~SqliteConnection() {
         for (auto& [sql, stmt] : statements_)
             sqlite3_finalize(stmt);
         sqlite3_close(db_);
@@ -107,6 +87,8 @@ class SqliteStore::Connection {
         sqlite3_stmt* stmt_;
     };
 
+    // The shared statements name themselves; here the text alone keys the cache.
+    Statement Prepare(const char* /*name*/, const std::string& sql) { return Prepare(sql); }
     Statement Prepare(const std::string& sql) {
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
@@ -120,6 +102,9 @@ class SqliteStore::Connection {
     }
 
     int Changes() const { return sqlite3_changes(db_); }
+    // Statements are reset as they go, and the calls that open a transaction roll it
+    // back themselves: a connection is always fit to be used again.
+    bool Recover() { return true; }
     sqlite3* Handle() const { return db_; }
 
   private:
@@ -128,8 +113,8 @@ class SqliteStore::Connection {
 };
 
 SqliteStore::SqliteStore(std::string path, int connections)
-    : path_(std::move(path)),
-      pool_([this] { return std::make_unique<Connection>(path_); }, std::max(1, connections)) {
+    : SqlStore([path = std::move(path)] { return std::make_unique<SqliteConnection>(path); },
+               connections) {
     auto db = pool_.Acquire();
     // BEGIN IMMEDIATE: a second server starting on the same file waits its turn.
     db->Exec("BEGIN IMMEDIATE");
@@ -137,16 +122,7 @@ SqliteStore::SqliteStore(std::string path, int connections)
         db->Exec(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
             " applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
-        int64_t current = 0;
-        {
-            auto q = db->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-            if (q.Step())
-                current = q.Int(0);
-        }
-        for (int64_t v = current + 1; v <= static_cast<int64_t>(std::size(kMigrations)); ++v) {
-            db->Exec(kMigrations[v - 1]);
-            db->Prepare("INSERT INTO schema_migrations (version) VALUES (?)").Bind(1, v).Step();
-        }
+        Migrate(*db);
         db->Exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -155,34 +131,6 @@ SqliteStore::SqliteStore(std::string path, int connections)
 }
 
 SqliteStore::~SqliteStore() = default;
-
-int SqliteStore::SchemaVersion() {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
-}
-
-std::optional<Account> SqliteStore::Find(const std::string& id) {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare(
-        "SELECT nick, facebook_id, money, gender, avatar, world, level, transitions, saved_at"
-        " FROM accounts WHERE id = ?");
-    q.Bind(1, id);
-    if (!q.Step())
-        return std::nullopt;
-    Account a;
-    a.id = id;
-    a.nick = q.Text(0);
-    a.facebookId = q.Text(1);
-    a.money = static_cast<int>(q.Int(2));
-    a.gender = static_cast<int>(q.Int(3));
-    a.avatar = static_cast<int>(q.Int(4));
-    a.world = static_cast<int>(q.Int(5));
-    a.level = static_cast<int>(q.Int(6));
-    a.transitions = static_cast<int>(q.Int(7));
-    a.date = q.Text(8);
-    return a;
-}
 
 RegisterOutcome SqliteStore::Register(const std::string& id, const std::string& nick,
                                       const std::string& nickKey, const std::string& date) {
@@ -203,75 +151,6 @@ RegisterOutcome SqliteStore::Register(const std::string& id, const std::string& 
     if (rc != SQLITE_DONE)
         Fail(db->Handle(), "register");
     return existed ? RegisterOutcome::Renamed : RegisterOutcome::Created;
-}
-
-bool SqliteStore::SaveProgress(const std::string& id, const Progress& p) {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare(
-        "UPDATE accounts SET world = ?, level = ?, transitions = ?, money = ?, saved_at = ?"
-        " WHERE id = ?");
-    q.Bind(1, p.world).Bind(2, p.level).Bind(3, p.transitions).Bind(4, p.money);
-    q.Bind(5, p.date).Bind(6, id).Step();
-    return db->Changes() > 0;
-}
-
-bool SqliteStore::SetAvatar(const std::string& id, int gender, int avatar) {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare("UPDATE accounts SET gender = ?, avatar = ? WHERE id = ?");
-    q.Bind(1, gender).Bind(2, avatar).Bind(3, id).Step();
-    return db->Changes() > 0;
-}
-
-bool SqliteStore::SetFacebookId(const std::string& id, const std::string& facebookId) {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare("UPDATE accounts SET facebook_id = ? WHERE id = ?");
-    q.Bind(1, facebookId).Bind(2, id).Step();
-    return db->Changes() > 0;
-}
-
-std::vector<RankingEntry> SqliteStore::Top(int limit) {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare(
-        "SELECT nick, money, gender, avatar FROM accounts ORDER BY money DESC, id LIMIT ?");
-    q.Bind(1, limit);
-    std::vector<RankingEntry> out;
-    while (q.Step())
-        out.push_back({q.Text(0), static_cast<int>(q.Int(1)), static_cast<int>(q.Int(2)),
-                       static_cast<int>(q.Int(3))});
-    return out;
-}
-
-int64_t SqliteStore::CountAhead(int money, const std::string& id) {
-    auto db = pool_.Acquire();
-    int64_t ahead = 0;
-    {
-        auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE money > ?");
-        q.Bind(1, money);
-        if (q.Step())
-            ahead = q.Int(0);
-    }
-    if (!id.empty()) {
-        auto q = db->Prepare("SELECT COUNT(*) FROM accounts WHERE money = ? AND id < ?");
-        q.Bind(1, money).Bind(2, id);
-        if (q.Step())
-            ahead += q.Int(0);
-    }
-    return ahead;
-}
-
-std::vector<MoneyBucket> SqliteStore::MoneyBuckets() {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare("SELECT money, COUNT(*) FROM accounts GROUP BY money ORDER BY money DESC");
-    std::vector<MoneyBucket> out;
-    while (q.Step())
-        out.push_back({static_cast<int32_t>(q.Int(0)), q.Int(1)});
-    return out;
-}
-
-int64_t SqliteStore::AccountCount() {
-    auto db = pool_.Acquire();
-    auto q = db->Prepare("SELECT COUNT(*) FROM accounts");
-    return q.Step() ? q.Int(0) : 0;
 }
 
 void SqliteStore::SeedAccounts(int64_t count, uint64_t seed) {

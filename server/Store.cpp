@@ -15,6 +15,33 @@ std::unique_ptr<AccountStore> OpenStore(const std::string& url, int connections)
 
 namespace {
 
+// Never edit an entry once shipped.
+const char* const kMigrations[] = {
+    // 1: accounts keyed by the platform account id; nick_key is the case-folded nick.
+    "CREATE TABLE accounts ("
+    " id TEXT PRIMARY KEY,"
+    " nick TEXT NOT NULL,"
+    " nick_key TEXT NOT NULL UNIQUE,"
+    " facebook_id TEXT NOT NULL DEFAULT '',"
+    " money INTEGER NOT NULL DEFAULT 0,"
+    " gender INTEGER NOT NULL DEFAULT 1,"
+    " avatar INTEGER NOT NULL DEFAULT 1,"
+    " world INTEGER NOT NULL DEFAULT 1,"
+    " level INTEGER NOT NULL DEFAULT 0,"
+    " transitions INTEGER NOT NULL DEFAULT 0,"
+    " saved_at TEXT NOT NULL)",
+    // 2: the ranking reads money in order.
+    "CREATE INDEX accounts_by_money ON accounts (money DESC, id)",
+};
+
+}  // namespace
+
+std::span<const char* const> AccountMigrations() {
+    return kMigrations;
+}
+
+namespace {
+
 uint64_t SplitMix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;

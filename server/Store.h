@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,6 +164,190 @@ void ConnectionPool<Conn>::Return(std::unique_ptr<Conn> conn) {
     else
         --open_;
     freed_.notify_one();
+}
+
+// The schema of the SQL back-ends, one entry a version; each moves it one version on.
+std::span<const char* const> AccountMigrations();
+
+// What the SQL back-ends share: the calls that are the same query in both dialects,
+// over a pool of the back-end's own connections. A connection gives prepared
+// statements with `?` parameters (Prepare(name, sql), Bind, Step while there is a row,
+// Int and Text of a column), the rows its last statement changed, plain statements
+// (Exec), and Recover after a failed call: false when it broke and must not be reused.
+// Each back-end adds its connection handling, its migration lock, registering and
+// seeding, which its dialect does its own way.
+template <class Conn>
+class SqlStore : public AccountStore {
+  public:
+    std::optional<Account> Find(const std::string& id) override;
+    bool SaveProgress(const std::string& id, const Progress& progress) override;
+    bool SetAvatar(const std::string& id, int gender, int avatar) override;
+    bool SetFacebookId(const std::string& id, const std::string& facebookId) override;
+    std::vector<RankingEntry> Top(int limit) override;
+    int64_t CountAhead(int money, const std::string& id) override;
+    std::vector<MoneyBucket> MoneyBuckets() override;
+    int64_t AccountCount() override;
+    int SchemaVersion() override;
+
+  protected:
+    SqlStore(typename ConnectionPool<Conn>::Factory open, int connections)
+        : pool_(std::move(open), std::max(1, connections)) {}
+
+    // Runs `body` with a leased connection; a connection that broke is not reused.
+    template <class Fn>
+    auto WithConnection(Fn&& body);
+    // Applies the migrations after the version the database is at, each recorded in
+    // schema_migrations; the back-end holds its lock and transaction around it.
+    static void Migrate(Conn& db);
+
+    ConnectionPool<Conn> pool_;
+};
+
+template <class Conn>
+template <class Fn>
+auto SqlStore<Conn>::WithConnection(Fn&& body) {
+    auto lease = pool_.Acquire();
+    try {
+        return body(*lease);
+    } catch (...) {
+        if (!lease->Recover())
+            lease.Discard();
+        throw;
+    }
+}
+
+template <class Conn>
+void SqlStore<Conn>::Migrate(Conn& db) {
+    int64_t current = 0;
+    {
+        auto q = db.Prepare("version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        if (q.Step())
+            current = q.Int(0);
+    }
+    const auto migrations = AccountMigrations();
+    for (int64_t v = current + 1; v <= static_cast<int64_t>(migrations.size()); ++v) {
+        db.Exec(migrations[static_cast<size_t>(v - 1)]);
+        db.Prepare("migrate", "INSERT INTO schema_migrations (version) VALUES (?)")
+            .Bind(1, v)
+            .Step();
+    }
+}
+
+template <class Conn>
+int SqlStore<Conn>::SchemaVersion() {
+    return WithConnection([](Conn& db) {
+        auto q = db.Prepare("version", "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+    });
+}
+
+template <class Conn>
+std::optional<Account> SqlStore<Conn>::Find(const std::string& id) {
+    return WithConnection([&](Conn& db) -> std::optional<Account> {
+        auto q = db.Prepare("find",
+                            "SELECT nick, facebook_id, money, gender, avatar, world, level,"
+                            " transitions, saved_at FROM accounts WHERE id = ?");
+        q.Bind(1, id);
+        if (!q.Step())
+            return std::nullopt;
+        Account a;
+        a.id = id;
+        a.nick = q.Text(0);
+        a.facebookId = q.Text(1);
+        a.money = static_cast<int>(q.Int(2));
+        a.gender = static_cast<int>(q.Int(3));
+        a.avatar = static_cast<int>(q.Int(4));
+        a.world = static_cast<int>(q.Int(5));
+        a.level = static_cast<int>(q.Int(6));
+        a.transitions = static_cast<int>(q.Int(7));
+        a.date = q.Text(8);
+        return a;
+    });
+}
+
+template <class Conn>
+bool SqlStore<Conn>::SaveProgress(const std::string& id, const Progress& p) {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("save",
+                            "UPDATE accounts SET world = ?, level = ?, transitions = ?, money = ?,"
+                            " saved_at = ? WHERE id = ?");
+        q.Bind(1, p.world).Bind(2, p.level).Bind(3, p.transitions).Bind(4, p.money);
+        q.Bind(5, p.date).Bind(6, id).Step();
+        return db.Changes() > 0;
+    });
+}
+
+template <class Conn>
+bool SqlStore<Conn>::SetAvatar(const std::string& id, int gender, int avatar) {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("avatar", "UPDATE accounts SET gender = ?, avatar = ? WHERE id = ?");
+        q.Bind(1, gender).Bind(2, avatar).Bind(3, id).Step();
+        return db.Changes() > 0;
+    });
+}
+
+template <class Conn>
+bool SqlStore<Conn>::SetFacebookId(const std::string& id, const std::string& facebookId) {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("facebook", "UPDATE accounts SET facebook_id = ? WHERE id = ?");
+        q.Bind(1, facebookId).Bind(2, id).Step();
+        return db.Changes() > 0;
+    });
+}
+
+template <class Conn>
+std::vector<RankingEntry> SqlStore<Conn>::Top(int limit) {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("top",
+                            "SELECT nick, money, gender, avatar FROM accounts"
+                            " ORDER BY money DESC, id LIMIT ?");
+        q.Bind(1, limit);
+        std::vector<RankingEntry> out;
+        while (q.Step())
+            out.push_back({q.Text(0), static_cast<int>(q.Int(1)), static_cast<int>(q.Int(2)),
+                           static_cast<int>(q.Int(3))});
+        return out;
+    });
+}
+
+template <class Conn>
+int64_t SqlStore<Conn>::CountAhead(int money, const std::string& id) {
+    return WithConnection([&](Conn& db) {
+        int64_t ahead = 0;
+        {
+            auto q = db.Prepare("richer", "SELECT COUNT(*) FROM accounts WHERE money > ?");
+            q.Bind(1, money);
+            if (q.Step())
+                ahead = q.Int(0);
+        }
+        if (!id.empty()) {
+            auto q = db.Prepare("ties", "SELECT COUNT(*) FROM accounts WHERE money = ? AND id < ?");
+            q.Bind(1, money).Bind(2, id);
+            if (q.Step())
+                ahead += q.Int(0);
+        }
+        return ahead;
+    });
+}
+
+template <class Conn>
+std::vector<MoneyBucket> SqlStore<Conn>::MoneyBuckets() {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare(
+            "buckets", "SELECT money, COUNT(*) FROM accounts GROUP BY money ORDER BY money DESC");
+        std::vector<MoneyBucket> out;
+        while (q.Step())
+            out.push_back({static_cast<int32_t>(q.Int(0)), q.Int(1)});
+        return out;
+    });
+}
+
+template <class Conn>
+int64_t SqlStore<Conn>::AccountCount() {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("count", "SELECT COUNT(*) FROM accounts");
+        return q.Step() ? q.Int(0) : 0;
+    });
 }
 
 }  // namespace velmora::server

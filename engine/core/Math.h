@@ -76,6 +76,18 @@ struct Affine {
     }
 };
 
+// The upright box around `r` once carried through `m`.
+inline Rect BoundsOf(const Affine& m, const Rect& r) {
+    Vec2 pts[4] = {m.Apply(r.Min()), m.Apply({r.x + r.width, r.y}), m.Apply(r.Max()),
+                   m.Apply({r.x, r.y + r.height})};
+    Vec2 lo = pts[0], hi = pts[0];
+    for (auto& p : pts) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }

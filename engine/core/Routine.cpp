@@ -170,7 +170,16 @@ bool RoutineSet::Advance(Entry& e, const RoutineClock& clock, bool endOfFrame) {
 }
 
 void RoutineSet::Step(const RoutineClock& clock) {
-    if (entries_.empty()) return;
+    StepAll(clock, false);
+}
+
+void RoutineSet::StepEndOfFrame(const RoutineClock& clock) {
+    StepAll(clock, true);
+}
+
+void RoutineSet::StepAll(const RoutineClock& clock, bool endOfFrame) {
+    if (entries_.empty())
+        return;
     ClockScope scope(clock);
     stepping_ = true;
     // Routines started during this step run from the next one (they already ran to
@@ -178,29 +187,16 @@ void RoutineSet::Step(const RoutineClock& clock) {
     std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
         Entry e = entries_[i];
-        if (std::find(stopped_.begin(), stopped_.end(), e.id) != stopped_.end()) continue;
-        if (!Advance(e, clock, false)) stopped_.push_back(e.id);
+        if (std::find(stopped_.begin(), stopped_.end(), e.id) != stopped_.end())
+            continue;
+        if (!Advance(e, clock, endOfFrame))
+            stopped_.push_back(e.id);
     }
     stepping_ = false;
     auto stopped = std::move(stopped_);
     stopped_.clear();
-    for (int id : stopped) Stop(id);
-}
-
-void RoutineSet::StepEndOfFrame(const RoutineClock& clock) {
-    if (entries_.empty()) return;
-    ClockScope scope(clock);
-    stepping_ = true;
-    std::size_t count = entries_.size();
-    for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
-        Entry e = entries_[i];
-        if (std::find(stopped_.begin(), stopped_.end(), e.id) != stopped_.end()) continue;
-        if (!Advance(e, clock, true)) stopped_.push_back(e.id);
-    }
-    stepping_ = false;
-    auto stopped = std::move(stopped_);
-    stopped_.clear();
-    for (int id : stopped) Stop(id);
+    for (int id : stopped)
+        Stop(id);
 }
 
 }  // namespace velmora

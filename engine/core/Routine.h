@@ -136,6 +136,8 @@ private:
     // Resumes the innermost routine of a chain if its wait is over. Returns false
     // when the whole chain finished.
     bool Advance(Entry& e, const RoutineClock& clock, bool endOfFrame);
+    // One pass over the routines, for the routine phase or the end of the frame.
+    void StepAll(const RoutineClock& clock, bool endOfFrame);
     std::vector<Entry> entries_;
     int nextId_ = 1;
     bool stepping_ = false;

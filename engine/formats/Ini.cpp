@@ -33,6 +33,20 @@ std::string OneLine(std::string_view s) {
     return out;
 }
 
+// The whole of a value as a number, surrounding blanks and a leading '+' allowed;
+// from_chars always reads '.', whatever the process locale says.
+template <class T>
+std::optional<T> ParseNumber(std::string_view value) {
+    std::string_view s = Trim(value);
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    T out{};
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size())
+        return std::nullopt;
+    return out;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -143,29 +157,16 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int def) con
     auto v = Find(section, key);
     if (!v)
         return def;
-    std::string_view s = Trim(*v);
-    if (s.size() > 1 && s.front() == '+' && s[1] != '-')
-        s.remove_prefix(1);
-    int out = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size())
-        return def;
-    return out;
+    auto n = ParseNumber<int>(*v);
+    return n ? *n : def;
 }
 
 float IniFile::GetFloat(std::string_view section, std::string_view key, float def) const {
     auto v = Find(section, key);
     if (!v)
         return def;
-    std::string_view s = Trim(*v);
-    if (s.size() > 1 && s.front() == '+' && s[1] != '-')
-        s.remove_prefix(1);
-    float out = 0.f;
-    // from_chars always reads '.', whatever the process locale says.
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(out))
-        return def;
-    return out;
+    auto n = ParseNumber<float>(*v);
+    return n && std::isfinite(*n) ? *n : def;
 }
 
 bool IniFile::GetBool(std::string_view section, std::string_view key, bool def) const {

@@ -292,16 +292,7 @@ Affine Node::LocalToWorld() const {
 }
 
 Rect Node::WorldRect() const {
-    Rect r = LocalRect();
-    Affine m = LocalToWorld();
-    Vec2 pts[4] = {m.Apply(r.Min()), m.Apply({r.x + r.width, r.y}), m.Apply(r.Max()),
-                   m.Apply({r.x, r.y + r.height})};
-    Vec2 lo = pts[0], hi = pts[0];
-    for (auto& p : pts) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return BoundsOf(LocalToWorld(), LocalRect());
 }
 
 Vec2 Node::WorldCenter() const {

@@ -59,7 +59,7 @@ Rect ScrollRect::ContentBounds() const {
         return {};
     Affine m =
         c->parent() == v ? c->LocalToParent() : v->LocalToWorld().Inverse() * c->LocalToWorld();
-    Rect b = ui_detail::BoundsOf(m, c->LocalRect());
+    Rect b = BoundsOf(m, c->LocalRect());
     // Content smaller than the view counts as view-sized, kept at its pivot's side,
     // so a short list stays where its pivot puts it.
     Rect view = ViewBounds();

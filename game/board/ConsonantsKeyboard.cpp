@@ -4,7 +4,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/board/KeyboardKey.h"
-#include "game/board/SentencePanelController.h"
 #include "game/localization/LanguageController.h"
 #include "game/localization/LettersArrays.h"
 
@@ -13,34 +12,14 @@ namespace velmora {
 // ---------------------------------------------------------------------------------
 // A key
 
-void ConsonantPanel::DefineConnections() {
-    if (connected_ || !node())
-        return;
-    connected_ = true;
-    Node* n = node();
-    if (Node* c = n->Find("Letter"))
-        letter = c->GetComponent<Text>();
-    if (Node* c = n->Find("Highlight"))
-        highlight = c->GetComponent<Image>();
-    if (Node* c = n->Find("Locked"))
-        locked = c->GetComponent<Image>();
-    panel = n->GetComponent<Image>();
-}
-
 void ConsonantPanel::Setup(ConsonantsKeyboard* owner, std::string c) {
-    DefineConnections();
     keyboard = owner;
-    character = std::move(c);
-    if (letter)
-        letter->text = character;
+    SetCharacter(std::move(c));
 }
 
 void ConsonantPanel::SetPanelAsInactive() {
-    isAvailableToGuess = false;
-    isPressed = false;
     keyFade_.Stop();
-    ImageExtension::SetAlpha(panel, 0);
-    ImageExtension::SetAlpha(letter, KeyboardKey::kLockedTextAlpha);
+    LetterKey::SetPanelAsInactive();
 }
 
 void ConsonantPanel::OnPointerDown(PointerEventData&) {
@@ -57,26 +36,14 @@ void ConsonantPanel::OnPointerUp(PointerEventData&) {
         return;
     isAvailableToGuess = false;
     isPressed = false;
-    FadeOutHighlight(true);
+    FadeOutHighlightThenKey();
     if (keyboard)
         keyboard->KeySelected(character);
     KeyboardKey::PlaySound(pressAudio);
 }
 
-void ConsonantPanel::OnPointerExit(PointerEventData&) {
-    if (!isPressed)
-        return;
-    isPressed = false;
-    FadeOutHighlight(false);
-}
-
-void ConsonantPanel::FadeOutHighlight(bool thenFadeKey) {
-    highlightFade_.Stop();
-    highlightFade_ = KeyboardKey::FadeGraphic(highlight, 0, KeyboardKey::kHighlightFadeSeconds,
-                                              "highlightFadeOut_" + character)
-                         .BindTo(this);
-    if (!thenFadeKey)
-        return;
+void ConsonantPanel::FadeOutHighlightThenKey() {
+    FadeOutHighlight();
     auto fadeKey = [this] {
         keyFade_ = Tweens::Value(node(), 1, 0, kKeyFadeSeconds, [this](float v) { FadeKeyStep(v); })
                        .SetEase(Ease::Linear)
@@ -116,31 +83,12 @@ void ConsonantsKeyboard::RegisterTemplates() {
 
 ConsonantsKeyboard* ConsonantsKeyboard::Build(Node& parent) {
     RegisterTemplates();
-    Node* n = parent.AddChild(std::string(kTemplateName));
-    n->rect().anchorMin = {0, 1};
-    n->rect().anchorMax = {1, 1};
-    n->rect().pivot = {0.5f, 1};
-    n->rect().sizeDelta = {0, kMaxRows * KeyboardKey::kRowPitch};
-    n->rect().anchoredPosition = {0, -70};
-    n->AddComponent<Canvas>();
-    n->AddComponent<GraphicRaycaster>();
-    n->AddComponent<CanvasGroup>();
-    KeyboardKey::BuildRowContainers(*n, kMaxRows, 0);
+    Node* n = BuildFrame(parent, kTemplateName, kMaxRows * KeyboardKey::kRowPitch, kMaxRows, true);
     return n->AddComponent<ConsonantsKeyboard>();
 }
 
-void ConsonantsKeyboard::Awake() {
-    DefineConnections();
-}
-
-void ConsonantsKeyboard::DefineConnections() {
-    if (connected_ || !node())
-        return;
-    connected_ = true;
-    keyboardCanvasGroup = node()->GetComponent<CanvasGroup>();
+void ConsonantsKeyboard::ConnectParts() {
     canvas = node()->GetComponent<Canvas>();
-    finalPosition = node()->rect().anchoredPosition.y;
-    startingPosition = finalPosition - KeyboardKey::kSlideTravel;
 }
 
 void ConsonantsKeyboard::BuildKeys() {
@@ -152,38 +100,17 @@ void ConsonantsKeyboard::BuildKeys() {
 
 void ConsonantsKeyboard::BuildKeys(std::string_view displayName,
                                    const std::vector<std::string>& consonants) {
-    if (built_ || !node())
+    if (!BeginBuild())
         return;
-    built_ = true;
-    DefineConnections();
     RegisterTemplates();
-    if (!sentencePanelController)
-        sentencePanelController = KeyboardKey::FindBoard();
-    SentencePanelController* board = sentencePanelController.Get();
+    SentencePanelController* board = Board();
 
     const auto rows = KeyboardKey::RowsFor(KeyboardKind::Consonants, displayName, consonants);
     activeFourRows = rows.size() == 4;
     if (Node* row4 = node()->Find("Row_4"))
         row4->SetActive(activeFourRows);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        Node* row = node()->Find("Row_" + std::to_string(r + 1));
-        if (!row)
-            continue;
-        const int length = static_cast<int>(rows[r].size());
-        for (int k = 0; k < length; ++k) {
-            Node* made = Templates::Create(ConsonantPanel::kTemplateName, *row);
-            auto* key = made ? made->GetComponent<ConsonantPanel>() : nullptr;
-            if (!key)
-                continue;
-            const std::string& c = rows[r][static_cast<std::size_t>(k)];
-            made->SetName(c);
-            KeyboardKey::PlaceKey(*made, k, length);
-            key->Setup(this, c);
-            if (board && board->IsCharacterInUsedCharacters(c))
-                key->SetPanelAsInactive();
-            letterPanels.push_back(key);
-        }
-    }
+    AddKeyRows(rows, ConsonantPanel::kTemplateName, board, letterPanels,
+               [this](ConsonantPanel& key, const std::string& c) { key.Setup(this, c); });
     SetProgress(startingPosition);
     if (canvas)
         canvas->SetEnabled(false);
@@ -191,38 +118,23 @@ void ConsonantsKeyboard::BuildKeys(std::string_view displayName,
     activeFourRows = false;
 }
 
-void ConsonantsKeyboard::SetProgress(float v) {
-    if (keyboardCanvasGroup)
-        keyboardCanvasGroup->alpha = KeyboardKey::SlideAlpha(v, startingPosition, finalPosition);
-    if (node())
-        node()->rect().anchoredPosition.y = v;
-}
-
 void ConsonantsKeyboard::Show() {
     BuildKeys();
     isVisible_ = true;
     if (canvas)
         canvas->SetEnabled(true);
-    slide_.Stop();
     SetInput(false);
-    slide_ = KeyboardKey::Slide(node(), startingPosition, finalPosition,
-                                [this](float v) { SetProgress(v); })
-                 .BindTo(this)
-                 .OnComplete([this] { SetInput(true); });
+    SlideTo(true, [this] { SetInput(true); });
 }
 
 void ConsonantsKeyboard::Hide() {
     BuildKeys();
     isVisible_ = false;
     SetInput(false);
-    slide_.Stop();
-    slide_ = KeyboardKey::Slide(node(), finalPosition, startingPosition,
-                                [this](float v) { SetProgress(v); })
-                 .BindTo(this)
-                 .OnComplete([this] {
-                     if (canvas)
-                         canvas->SetEnabled(false);
-                 });
+    SlideTo(false, [this] {
+        if (canvas)
+            canvas->SetEnabled(false);
+    });
 }
 
 void ConsonantsKeyboard::DisableLetter(const std::string& character) {

@@ -18,34 +18,10 @@ const std::string& SolvingPanel::Letter() const {
     return letter ? letter->text : character;
 }
 
-void SolvingPanel::DefineConnections() {
-    if (connected_ || !node())
-        return;
-    connected_ = true;
-    Node* n = node();
-    if (Node* c = n->Find("Letter"))
-        letter = c->GetComponent<Text>();
-    if (Node* c = n->Find("Highlight"))
-        highlight = c->GetComponent<Image>();
-    if (Node* c = n->Find("Locked"))
-        locked = c->GetComponent<Image>();
-    panel = n->GetComponent<Image>();
-}
-
 void SolvingPanel::Setup(SolvingKeyboard* owner, SentencePanelController* board, std::string c) {
-    DefineConnections();
     solvingKeyboardController = owner;
     sentencePanelController = board;
-    character = std::move(c);
-    if (letter)
-        letter->text = character;
-}
-
-void SolvingPanel::SetPanelAsInactive() {
-    isAvailableToGuess = false;
-    isPressed = false;
-    ImageExtension::SetAlpha(panel, 0);
-    ImageExtension::SetAlpha(letter, KeyboardKey::kLockedTextAlpha);
+    SetCharacter(std::move(c));
 }
 
 bool SolvingPanel::AcceptsInput() const {
@@ -72,20 +48,6 @@ void SolvingPanel::OnPointerUp(PointerEventData&) {
     if (solvingKeyboardController)
         solvingKeyboardController->OnSolvingCharacterPressed();
     KeyboardKey::PlaySound(pressAudio);
-}
-
-void SolvingPanel::OnPointerExit(PointerEventData&) {
-    if (!isPressed)
-        return;
-    isPressed = false;
-    FadeOutHighlight();
-}
-
-void SolvingPanel::FadeOutHighlight() {
-    highlightFade_.Stop();
-    highlightFade_ = KeyboardKey::FadeGraphic(highlight, 0, KeyboardKey::kHighlightFadeSeconds,
-                                              "highlightFadeOut_" + character)
-                         .BindTo(this);
 }
 
 // ---------------------------------------------------------------------------------
@@ -117,20 +79,6 @@ void SolvingBackspace::OnPointerUp(PointerEventData&) {
     if (auto* board = sentencePanelController.Get())
         board->DeleteLastSolvingCharacter();
     solvingKeyboardController->OnSolvingCharacterPressed();
-}
-
-void SolvingBackspace::OnPointerExit(PointerEventData&) {
-    if (!isPressed)
-        return;
-    isPressed = false;
-    FadeOutHighlight();
-}
-
-void SolvingBackspace::FadeOutHighlight() {
-    highlightFade_.Stop();
-    highlightFade_ = KeyboardKey::FadeGraphic(highlight, 0, KeyboardKey::kHighlightFadeSeconds,
-                                              std::string(kFadeName))
-                         .BindTo(this);
 }
 
 // ---------------------------------------------------------------------------------
@@ -176,43 +124,15 @@ void SolvingKeyboard::RegisterTemplates() {
 
 SolvingKeyboard* SolvingKeyboard::Build(Node& parent) {
     RegisterTemplates();
-    Node* n = parent.AddChild(std::string(kTemplateName));
-    n->rect().anchorMin = {0, 1};
-    n->rect().anchorMax = {1, 1};
-    n->rect().pivot = {0.5f, 1};
-    n->rect().sizeDelta = {0, (kMaxRows + 1) * KeyboardKey::kRowPitch};
-    n->rect().anchoredPosition = {0, -70};
-    n->AddComponent<CanvasGroup>();
-    KeyboardKey::BuildRowContainers(*n, kMaxRows, 0);
-    const float buttonsY = KeyboardKey::kRowPitch * 0.5f - 35;
-    Node* ok = BuildOkButton(*n, "OkButton", {120, buttonsY});
-    ok->AddComponent<SolvingKeyboardOkButton>();
-    BuildCancelButton(*n, {-120, buttonsY});
+    Node* n =
+        BuildFrame(parent, kTemplateName, (kMaxRows + 1) * KeyboardKey::kRowPitch, kMaxRows, false);
+    BuildOkAndCancel(*n)->AddComponent<SolvingKeyboardOkButton>();
     return n->AddComponent<SolvingKeyboard>();
 }
 
-void SolvingKeyboard::Awake() {
-    DefineConnections();
-}
-
-void SolvingKeyboard::DefineConnections() {
-    if (connected_ || !node())
-        return;
-    connected_ = true;
-    keyboardCanvasGroup = node()->GetComponent<CanvasGroup>();
-    if (Node* ok = node()->Find("OkButton")) {
-        okButton = ok->GetComponent<SolvingKeyboardOkButton>();
-        if (okButton) {
-            okButton->DefineConnections();
-            okButton->onPressed = [this] { return OnOkButtonPressed(); };
-            okButton->KeyboardOkButton::FadeOut(true);
-        }
-    }
-    if (Node* cancel = node()->Find("CancelButton"))
-        if (auto* button = cancel->GetComponent<Button>())
-            cancelClick_ = button->onClick.Subscribe([this] { OnCancelButtonPressed(); });
-    finalPosition = node()->rect().anchoredPosition.y;
-    startingPosition = finalPosition - KeyboardKey::kSlideTravel;
+void SolvingKeyboard::ConnectParts() {
+    okButton = ConnectOkAndCancel<SolvingKeyboardOkButton>([this] { return OnOkButtonPressed(); },
+                                                           [this] { OnCancelButtonPressed(); });
 }
 
 void SolvingKeyboard::BuildKeys() {
@@ -223,14 +143,10 @@ void SolvingKeyboard::BuildKeys() {
 
 void SolvingKeyboard::BuildKeys(std::string_view displayName,
                                 const std::vector<std::string>& letters) {
-    if (built_ || !node())
+    if (!BeginBuild())
         return;
-    built_ = true;
-    DefineConnections();
     RegisterTemplates();
-    if (!sentencePanelController)
-        sentencePanelController = KeyboardKey::FindBoard();
-    SentencePanelController* board = sentencePanelController.Get();
+    SentencePanelController* board = Board();
 
     const auto rows = KeyboardKey::RowsFor(KeyboardKind::AllLetters, displayName, letters);
     rowCount_ = static_cast<int>(rows.size());
@@ -249,19 +165,8 @@ void SolvingKeyboard::BuildKeys(std::string_view displayName,
         const auto& keys = r <= rowCount_ ? rows[static_cast<std::size_t>(r - 1)] : none;
         const int length = static_cast<int>(keys.size());
         const int places = length + (r == lastRow ? 1 : 0);
-        for (int k = 0; k < length; ++k) {
-            Node* made = Templates::Create(SolvingPanel::kTemplateName, *row);
-            auto* key = made ? made->GetComponent<SolvingPanel>() : nullptr;
-            if (!key)
-                continue;
-            const std::string& c = keys[static_cast<std::size_t>(k)];
-            made->SetName(c);
-            KeyboardKey::PlaceKey(*made, k, places);
-            key->Setup(this, board, c);
-            if (board && board->IsCharacterInUsedCharacters(c))
-                key->SetPanelAsInactive();
-            letterPanels.push_back(key);
-        }
+        AddKeys(*row, SolvingPanel::kTemplateName, keys, places, board, letterPanels,
+                [&](SolvingPanel& key, const std::string& c) { key.Setup(this, board, c); });
         if (r == lastRow) {
             if (Node* made = Templates::Create(SolvingBackspace::kTemplateName, *row)) {
                 made->SetName(std::string(SolvingBackspace::kTemplateName));
@@ -286,13 +191,6 @@ void SolvingKeyboard::SetCatchesTouches(bool state) {
     }
 }
 
-void SolvingKeyboard::SetProgress(float v) {
-    if (keyboardCanvasGroup)
-        keyboardCanvasGroup->alpha = KeyboardKey::SlideAlpha(v, startingPosition, finalPosition);
-    if (node())
-        node()->rect().anchoredPosition.y = v;
-}
-
 void SolvingKeyboard::Show() {
     BuildKeys();
     isVisible_ = true;
@@ -300,21 +198,13 @@ void SolvingKeyboard::Show() {
         board->FindFirstFreeSlotToSolveSentence();
     // The tiles may have been cleared since OK was last lit (a cancel, a time-out).
     OnSolvingCharacterPressed();
-    slide_.Stop();
-    slide_ = KeyboardKey::Slide(node(), startingPosition, finalPosition,
-                                [this](float v) { SetProgress(v); })
-                 .BindTo(this)
-                 .OnComplete([this] { SetCatchesTouches(true); });
+    SlideTo(true, [this] { SetCatchesTouches(true); });
 }
 
 void SolvingKeyboard::Hide() {
     BuildKeys();
     isVisible_ = false;
-    slide_.Stop();
-    slide_ = KeyboardKey::Slide(node(), finalPosition, startingPosition,
-                                [this](float v) { SetProgress(v); })
-                 .BindTo(this)
-                 .OnComplete([this] { SetCatchesTouches(false); });
+    SlideTo(false, [this] { SetCatchesTouches(false); });
 }
 
 void SolvingKeyboard::DisableLetter(const std::string& letter) {

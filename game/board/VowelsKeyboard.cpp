@@ -169,46 +169,16 @@ void VowelsKeyboard::RegisterTemplates() {
 
 VowelsKeyboard* VowelsKeyboard::Build(Node& parent) {
     RegisterTemplates();
-    Node* n = parent.AddChild(std::string(kTemplateName));
-    n->rect().anchorMin = {0, 1};
-    n->rect().anchorMax = {1, 1};
-    n->rect().pivot = {0.5f, 1};
-    n->rect().sizeDelta = {0, (kMaxRows + 1) * KeyboardKey::kRowPitch};
-    n->rect().anchoredPosition = {0, -70};
-    n->AddComponent<Canvas>();
-    n->AddComponent<GraphicRaycaster>();
-    n->AddComponent<CanvasGroup>();
-    KeyboardKey::BuildRowContainers(*n, kMaxRows, 0);
-    const float buttonsY = KeyboardKey::kRowPitch * 0.5f - 35;
-    Node* ok = BuildOkButton(*n, "OkButton", {120, buttonsY});
-    ok->AddComponent<VowelsKeyboardOkButton>();
-    BuildCancelButton(*n, {-120, buttonsY});
+    Node* n =
+        BuildFrame(parent, kTemplateName, (kMaxRows + 1) * KeyboardKey::kRowPitch, kMaxRows, true);
+    BuildOkAndCancel(*n)->AddComponent<VowelsKeyboardOkButton>();
     return n->AddComponent<VowelsKeyboard>();
 }
 
-void VowelsKeyboard::Awake() {
-    DefineConnections();
-}
-
-void VowelsKeyboard::DefineConnections() {
-    if (connected_ || !node())
-        return;
-    connected_ = true;
-    keyboardCanvasGroup = node()->GetComponent<CanvasGroup>();
+void VowelsKeyboard::ConnectParts() {
     canvas = node()->GetComponent<Canvas>();
-    if (Node* ok = node()->Find("OkButton")) {
-        okButton = ok->GetComponent<VowelsKeyboardOkButton>();
-        if (okButton) {
-            okButton->DefineConnections();
-            okButton->onPressed = [this] { return OnOkButtonPressed(); };
-            okButton->FadeOut(true);
-        }
-    }
-    if (Node* cancel = node()->Find("CancelButton"))
-        if (auto* button = cancel->GetComponent<Button>())
-            cancelClick_ = button->onClick.Subscribe([this] { OnCancelButtonPressed(); });
-    finalPosition = node()->rect().anchoredPosition.y;
-    startingPosition = finalPosition - KeyboardKey::kSlideTravel;
+    okButton = ConnectOkAndCancel<VowelsKeyboardOkButton>([this] { return OnOkButtonPressed(); },
+                                                          [this] { OnCancelButtonPressed(); });
 }
 
 void VowelsKeyboard::BuildKeys() {
@@ -220,47 +190,19 @@ void VowelsKeyboard::BuildKeys() {
 
 void VowelsKeyboard::BuildKeys(std::string_view displayName, const std::vector<std::string>& vowels,
                                const std::string& moneySuffix) {
-    if (built_ || !node())
+    if (!BeginBuild())
         return;
-    built_ = true;
-    DefineConnections();
     RegisterTemplates();
-    if (!sentencePanelController)
-        sentencePanelController = KeyboardKey::FindBoard();
-    SentencePanelController* board = sentencePanelController.Get();
+    SentencePanelController* board = Board();
     // Set once: the keys do not follow any later price.
     const std::string priceText = std::to_string(kVowelPrice) + " " + moneySuffix;
 
     const auto rows = KeyboardKey::RowsFor(KeyboardKind::Vowels, displayName, vowels);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        Node* row = node()->Find("Row_" + std::to_string(r + 1));
-        if (!row)
-            continue;
-        const int length = static_cast<int>(rows[r].size());
-        for (int k = 0; k < length; ++k) {
-            Node* made = Templates::Create(VowelPanel::kTemplateName, *row);
-            auto* key = made ? made->GetComponent<VowelPanel>() : nullptr;
-            if (!key)
-                continue;
-            const std::string& c = rows[r][static_cast<std::size_t>(k)];
-            made->SetName(c);
-            KeyboardKey::PlaceKey(*made, k, length);
-            key->Setup(this, c, priceText);
-            if (board && board->IsCharacterInUsedCharacters(c))
-                key->SetPanelAsInactive();
-            letterPanels.push_back(key);
-        }
-    }
+    AddKeyRows(rows, VowelPanel::kTemplateName, board, letterPanels,
+               [&](VowelPanel& key, const std::string& c) { key.Setup(this, c, priceText); });
     SetProgress(startingPosition);
     if (canvas)
         canvas->SetEnabled(false);
-}
-
-void VowelsKeyboard::SetProgress(float v) {
-    if (keyboardCanvasGroup)
-        keyboardCanvasGroup->alpha = KeyboardKey::SlideAlpha(v, startingPosition, finalPosition);
-    if (node())
-        node()->rect().anchoredPosition.y = v;
 }
 
 void VowelsKeyboard::Show() {
@@ -268,23 +210,16 @@ void VowelsKeyboard::Show() {
     isVisible_ = true;
     if (canvas)
         canvas->SetEnabled(true);
-    slide_.Stop();
-    slide_ = KeyboardKey::Slide(node(), startingPosition, finalPosition, [this](float v) {
-                 SetProgress(v);
-             }).BindTo(this);
+    SlideTo(true, {});
 }
 
 void VowelsKeyboard::Hide() {
     BuildKeys();
     isVisible_ = false;
-    slide_.Stop();
-    slide_ = KeyboardKey::Slide(node(), finalPosition, startingPosition,
-                                [this](float v) { SetProgress(v); })
-                 .BindTo(this)
-                 .OnComplete([this] {
-                     if (canvas)
-                         canvas->SetEnabled(false);
-                 });
+    SlideTo(false, [this] {
+        if (canvas)
+            canvas->SetEnabled(false);
+    });
 }
 
 void VowelsKeyboard::DisableLetter(const std::string& character) {

@@ -11,7 +11,7 @@
 #include "engine/scene/Weak.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/PointerEvents.h"
-#include "game/board/KeyboardKey.h"
+#include "game/board/KeyboardBase.h"
 
 namespace velmora {
 
@@ -72,7 +72,7 @@ class VowelPanel : public Behaviour,
 class VowelsKeyboardOkButton : public KeyboardOkButton {};
 
 // The vowels of the run's language, each at the vowel price. Built once per level.
-class VowelsKeyboard : public Behaviour {
+class VowelsKeyboard : public KeyboardBase {
   public:
     static constexpr std::string_view kTemplateName = "VowelsKeyboard";
     static constexpr int kVowelPrice = 200;
@@ -84,12 +84,8 @@ class VowelsKeyboard : public Behaviour {
     std::function<void(const std::string&)> OnSelected;
     std::function<void()> OnCancel;
     std::vector<VowelPanel*> letterPanels;
-    WeakRef<SentencePanelController> sentencePanelController;
-    CanvasGroup* keyboardCanvasGroup = nullptr;
     Canvas* canvas = nullptr;
     VowelsKeyboardOkButton* okButton = nullptr;  // "OkButton"
-    float startingPosition = 0;
-    float finalPosition = 0;
     VowelPanel* highlightedPanel = nullptr;
 
     void SetupEvents(std::function<void(const std::string&)> onSelected,
@@ -100,32 +96,18 @@ class VowelsKeyboard : public Behaviour {
     void BuildKeys();
     void BuildKeys(std::string_view displayName, const std::vector<std::string>& vowels,
                    const std::string& moneySuffix);
-    bool IsBuilt() const { return built_; }
 
     void Show();
     void Hide();
-    bool IsVisible() const { return isVisible_; }
-    bool IsSliding() const { return slide_.IsActive(); }
     void DisableLetter(const std::string& character);
     void SetHighlightedPanel(VowelPanel* vowelPanel);
     // False when there was nothing to buy (hidden, nothing marked).
     bool OnOkButtonPressed();
     void OnCancelButtonPressed();
-    void SetProgress(float v);
 
   protected:
-    void Awake() override;
     void Start() override { BuildKeys(); }
-    void OnDestroy() override { cancelClick_.Reset(); }
-
-  private:
-    void DefineConnections();
-
-    TweenHandle slide_;
-    Subscription cancelClick_;
-    bool isVisible_ = false;
-    bool built_ = false;
-    bool connected_ = false;
+    void ConnectParts() override;
 };
 
 }  // namespace velmora

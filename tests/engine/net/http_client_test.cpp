@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "support/Loopback.h"
 
 namespace velmora {
 namespace {
@@ -103,19 +102,6 @@ class LoopbackServer {
     bool gateOpen_ = false, stopping_ = false;
 };
 
-// A loopback port with nothing listening on it: bound once, then released.
-int RefusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 bool PollUntil(HttpClient& client, const std::function<bool()>& done,
                std::chrono::milliseconds limit = 5000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -173,7 +159,7 @@ TEST_F(HttpClientTest, ServerErrorIsHttpErrorWithItsCode) {
 
 TEST_F(HttpClientTest, RefusedPortAndTimeOutAreNetworkErrors) {
     std::optional<HttpResult> refused, slow;
-    auto a = client.Get("http://127.0.0.1:" + std::to_string(RefusedPort()) + "/", {}, {},
+    auto a = client.Get("http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/", {}, {},
                         [&](const HttpResult& r) { refused = r; });
     auto b =
         client.Get(server.Url("/slow"), {}, {1.0, 0.3}, [&](const HttpResult& r) { slow = r; });

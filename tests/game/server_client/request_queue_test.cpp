@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "ServerClientFixture.h"
 #include "engine/core/Log.h"
 #include "game/localization/LanguageController.h"
+#include "support/Loopback.h"
 
 namespace velmora::test {
 namespace {
@@ -15,19 +13,6 @@ class RequestQueueTest : public ::testing::Test {
     ScriptedServer server;
     ServerClientWorld w{server.BaseUrl()};
 };
-
-// A loopback port with nothing listening on it.
-int RefusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 TEST(RequestUrls, EveryKindGoesToItsScriptAndOperation) {
     TestApp app;

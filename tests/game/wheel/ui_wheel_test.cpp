@@ -282,9 +282,11 @@ TEST_F(UIWheelTest, SelectedBlinkAndResetOnShow) {
     EXPECT_FLOAT_EQ(view->AddValue(), 0.5f);
     EXPECT_TRUE(view->lighten);
     EXPECT_EQ(view->RoutineCount(), 0u);
-    for (UIWheelPiece* other : w->UiWheelPieces())
-        if (other != view)
+    for (UIWheelPiece* other : w->UiWheelPieces()) {
+        if (other != view) {
             EXPECT_EQ(other->AddValue(), 0.f);
+        }
+    }
 
     w->Show();
     EXPECT_EQ(view->AddValue(), 0.f);
