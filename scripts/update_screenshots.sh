@@ -3,15 +3,29 @@
 # (tests/sdl/render/references/*.png) with this machine's SDL, fonts and nanosvg.
 # Run it after a deliberate change to how things look, or after Debian's font stack
 # moved; look at the pictures before committing them.
+#
+#   scripts/update_screenshots.sh              every folder of tests/sdl/
+#   scripts/update_screenshots.sh game_room    only the named folders (the game
+#                                              room's pictures draw the whole scene)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 cmake -S "$ROOT" -B "$BUILD" -DVELMORA_BUILD_SDL=ON >/dev/null
 # One test program per folder of tests/sdl/, as tests/CMakeLists.txt makes them.
 programs=()
-for d in "$ROOT"/tests/sdl/*/; do
-  programs+=("sdl_$(basename "$d")_tests")
-done
+if [[ $# -gt 0 ]]; then
+  for name in "$@"; do
+    if [[ ! -d "$ROOT/tests/sdl/$name" ]]; then
+      echo "no folder tests/sdl/$name" >&2
+      exit 1
+    fi
+    programs+=("sdl_${name}_tests")
+  done
+else
+  for d in "$ROOT"/tests/sdl/*/; do
+    programs+=("sdl_$(basename "$d")_tests")
+  done
+fi
 if [[ ${#programs[@]} -eq 0 ]]; then
   echo "no SDL test programs in $BUILD" >&2
   exit 1

@@ -1,7 +1,41 @@
-#include <cstdio>
-#include <string>
+// velmora: the game.
+//
+//   velmora [--lang CODE] [--frames N] [--autoplay] [--report]
+//
+//   --lang CODE   play in this language ("pl", "de", ...) instead of the device's;
+//                 also VELMORA_LANG. An unknown code plays in English.
+//   --frames N    end by itself after N drawn frames (measuring runs, smoke tests);
+//                 also VELMORA_EXIT_AFTER_FRAMES. The record is saved as on any quit.
+//   --autoplay    the computer plays the local seat too, so a level runs to its end
+//                 with nobody at the keyboard; also VELMORA_AUTOPLAY=1.
+//   --report      on exit, print the time from start to the first drawn frame, the
+//                 peak resident memory and the draw submissions of the last frames to
+//                 standard error; also VELMORA_REPORT=1.
+//
+// VELMORA_SERVER_URL (set by scripts/play.sh) points the game at a game server; the
+// game then logs in in the background. Without it, or without a server, it plays
+// offline. The player's files live in the platform's data folder ($XDG_DATA_HOME/velmora
+// or ~/.local/share/velmora).
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/velmora/DesktopLogin.h"
+#include "engine/io/Files.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DeviceLanguage.h"
 #include "engine/scene/World.h"
+#include "game/game_room/GameRoomScene.h"
+#include "game/player_state/Globals.h"
+#include "game/server_client/ServerClientSettings.h"
 
 #ifdef VELMORA_HAS_SDL
 #include "app/velmora/Placeholder.h"
@@ -13,9 +47,9 @@ namespace {
 using velmora::World;
 
 // Every scene of the game, by name. The game's subsystems add theirs here as they
-// land ("LoadingScene", "MainMenu", "GameRoom").
+// land ("LoadingScene", "MainMenu").
 void RegisterGameScenes(World& world) {
-    (void)world;
+    velmora::GameRoomScene::Register(world);
 }
 
 // Where a run begins: the start-up scene once it exists, else the game room alone.
@@ -26,32 +60,236 @@ std::string FirstScene(const World& world) {
     return {};
 }
 
+struct Options {
+    std::string language;
+    long frames = 0;  // 0: run until closed
+    bool autoplay = false;
+    bool report = false;
+    bool ok = true;
+};
+
+std::optional<long> ParseCount(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+bool EnvOn(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string_view(v) == "1";
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    if (const char* lang = std::getenv("VELMORA_LANG"); lang && *lang)
+        o.language = lang;
+    if (const char* frames = std::getenv("VELMORA_EXIT_AFTER_FRAMES"); frames && *frames) {
+        if (auto n = ParseCount(frames))
+            o.frames = *n;
+        else
+            std::fprintf(stderr, "velmora: VELMORA_EXIT_AFTER_FRAMES is not a count; ignored\n");
+    }
+    o.autoplay = EnvOn("VELMORA_AUTOPLAY");
+    o.report = EnvOn("VELMORA_REPORT");
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--lang" && i + 1 < argc) {
+            o.language = argv[++i];
+        } else if (a == "--frames" && i + 1 < argc) {
+            auto n = ParseCount(argv[++i]);
+            if (!n) {
+                std::fprintf(stderr, "velmora: --frames wants a count of frames\n");
+                o.ok = false;
+            } else {
+                o.frames = *n;
+            }
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--report") {
+            o.report = true;
+        } else {
+            std::fprintf(stderr,
+                         "velmora: unknown argument \"%s\"\n"
+                         "usage: velmora [--lang CODE] [--frames N] [--autoplay] [--report]\n",
+                         argv[i]);
+            o.ok = false;
+        }
+    }
+    return o;
+}
+
+// Peak resident memory of this process so far, in KiB (0 where /proc has none).
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Ends the run after a number of frames, and keeps what a measuring run reports.
+struct FrameWatch {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double firstFrameMs = -1;
+    long frames = 0;
+    long exitAfter = 0;
+    bool keepSubmissions = false;
+    std::vector<std::size_t> submissions;  // per drawn frame of a scene
+    std::string rendererName;
+
+    // `sceneShown`: the frame drew a scene (the first frame draws before any is up).
+    void OnFrame(std::size_t drawCalls, bool sceneShown) {
+        ++frames;
+        if (firstFrameMs < 0 && sceneShown)
+            firstFrameMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+        if (keepSubmissions && sceneShown)
+            submissions.push_back(drawCalls);
+        if (exitAfter > 0 && frames == exitAfter)
+            velmora::Application::Quit();
+    }
+
+    void Report() const {
+        std::vector<std::size_t> all = submissions;
+        std::sort(all.begin(), all.end());
+        auto at = [&](double q) {
+            return all.empty()
+                       ? std::size_t{0}
+                       : all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))];
+        };
+        std::fprintf(stderr,
+                     "velmora: first frame of a scene drawn %.1f ms after start; %ld frames; "
+                     "peak resident memory %ld KiB; draw submissions per frame: median %zu, "
+                     "90th percentile %zu, most %zu (over %zu frames); renderer %s\n",
+                     firstFrameMs, frames, PeakResidentKiB(), at(0.5), at(0.9),
+                     all.empty() ? std::size_t{0} : all.back(), all.size(),
+                     rendererName.empty() ? "?" : rendererName.c_str());
+    }
+};
+
+void PrepareRun(const Options& o) {
+    // The device's language unless the launcher names one; game/localization maps it
+    // to one of ours.
+    if (!o.language.empty())
+        velmora::SetDeviceLanguageOverride(o.language);
+    velmora::GameRoomScene::SetComputerPlaysLocalSeat(o.autoplay);
+    // Created on first use in the platform's data folder; resolved now so a folder
+    // that cannot be made is reported before the first save.
+    (void)velmora::PersistentData::Path();
+}
+
+void StartServerLogin(World& world) {
+    if (!velmora::ServerClientSettings::ServerUrlOverride())
+        return;
+    velmora::desktop::ServerLogin::Start(world);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    if (!options.ok)
+        return 2;
+    FrameWatch watch;
+    watch.exitAfter = options.frames;
+    watch.keepSubmissions = options.report;
+    PrepareRun(options);
+
 #ifdef VELMORA_HAS_SDL
-    velmora::SdlApp app;
+    velmora::SdlAppOptions appOptions;
+    appOptions.framesPerSecond = velmora::Globals::kTargetFrameRate;
+    velmora::SdlApp app(appOptions);
     if (!app.ok()) {
         std::fprintf(stderr, "velmora: the window cannot be opened (is there a display?).\n");
         return 1;
     }
+    // What the configuration asks of the platform when it is created. The window
+    // already paces itself at the game's 60 frames a second (vertical sync on a 60 Hz
+    // screen, its own limiter elsewhere), which is what the request amounts to.
+    velmora::Globals::Platform& platform = velmora::Globals::platform();
+    platform.setFrameRate = [](bool vsync, int targetFrameRate) {
+        if (targetFrameRate != velmora::Globals::kTargetFrameRate)
+            velmora::Log::Warning("Frame rate " + std::to_string(targetFrameRate) +
+                                  " asked for; the window keeps " +
+                                  std::to_string(velmora::Globals::kTargetFrameRate));
+        (void)vsync;
+    };
+    platform.setNeverSleep = [](bool neverSleep) {
+        if (neverSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    };
+    // One pointer is all the game reads; the window already takes only the first finger.
+    platform.setMultiTouch = [](bool) {};
+    platform.tickCountMs = [] {
+        // The performance counter runs from the system's start on our platforms.
+        const Uint64 perMs = std::max<Uint64>(SDL_GetPerformanceFrequency() / 1000, 1);
+        return static_cast<std::uint32_t>(SDL_GetPerformanceCounter() / perMs);
+    };
+    // (SdlApp attaches Application to its world: back key, focus and quit.)
+
+    velmora::Subscription counting = app.world().AddSystem(velmora::FramePhase::Render, [&watch,
+                                                                                         &app] {
+        watch.OnFrame(app.renderer().stats().geometryCalls, !app.world().activeSceneName().empty());
+    });
+
     RegisterGameScenes(app.world());
     std::string first = FirstScene(app.world());
     if (first.empty()) {
         app.world().RegisterScene("Placeholder", velmora::placeholder::Build);
         first = "Placeholder";
     }
+    // The run-wide services on their hosts, in order, before the login asks for them.
+    velmora::GameRoomScene::EnsureServices();
     app.world().LoadScene(first);
-    return app.Run();
+    StartServerLogin(app.world());
+    const int code = app.Run();
+    if (options.report) {
+        SDL_RendererInfo info;
+        SDL_Window* window = SDL_GetWindowFromID(1);
+        SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+        if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+            watch.rendererName = info.name;
+        watch.Report();
+    }
+    return code;
 #else
-    // Without the window there is nothing to show until a scene is registered, and we
-    // say so rather than pretend.
+    // Without a window the game can still run its frames (a smoke run in a build
+    // without SDL), but it has nothing to show, and we say so rather than pretend.
     velmora::World world;
+    velmora::Subscription app = velmora::Application::AttachTo(world);
     RegisterGameScenes(world);
-    if (FirstScene(world).empty()) {
+    std::string first = FirstScene(world);
+    if (first.empty()) {
         std::fprintf(stderr, "velmora: no scene is registered yet; nothing to run.\n");
         return 1;
     }
+    if (options.frames <= 0) {
+        std::fprintf(stderr,
+                     "velmora: this build has no window (built without SDL); run it with "
+                     "--frames N for a headless run of N frames.\n");
+        return 1;
+    }
+    velmora::GameRoomScene::EnsureServices();
+    world.LoadScene(first);
+    StartServerLogin(world);
+    for (long i = 0; i < options.frames && !velmora::Application::quitRequested(); ++i) {
+        world.Step(1.0 / velmora::Globals::kTargetFrameRate);
+        watch.OnFrame(0, !world.activeSceneName().empty());
+    }
+    velmora::Application::ReportQuit();
+    world.Step(1.0 / velmora::Globals::kTargetFrameRate);
+    if (options.report)
+        watch.Report();
     return 0;
 #endif
 }

@@ -247,7 +247,8 @@ void GameRoomSceneController::OnEnable() {
                 (c->*fn)();
         };
     };
-    continue_ = Events::UI::SummaryPanelContinue.Subscribe(bind(&GameRoomSceneController::OnContinue));
+    continue_ =
+        Events::UI::SummaryPanelContinue.Subscribe(bind(&GameRoomSceneController::OnContinue));
     restart_ = Events::UI::SummaryPanelRestart.Subscribe(bind(&GameRoomSceneController::OnRestart));
     back_ = Application::onBack().Subscribe(bind(&GameRoomSceneController::OnBack));
     // A phone may end a program in the background without a word: the record is

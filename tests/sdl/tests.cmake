@@ -1,0 +1,12 @@
+# The game room's screenshots draw the real scene, so that program needs the game;
+# its program tests run the velmora binary (and velmora-server, when it is built).
+if(TARGET sdl_game_room_tests)
+  target_link_libraries(sdl_game_room_tests PRIVATE velmora_game)
+  if(TARGET velmora)
+    add_dependencies(sdl_game_room_tests velmora)
+  endif()
+  if(TARGET velmora-server)
+    add_dependencies(sdl_game_room_tests velmora-server)
+    target_compile_definitions(sdl_game_room_tests PRIVATE VELMORA_HAS_SERVER=1)
+  endif()
+endif()
