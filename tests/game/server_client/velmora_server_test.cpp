@@ -1,12 +1,6 @@
 // The server client against the real velmora-server, started on loopback with a
 // fresh SQLite database for each test and stopped afterwards.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -16,81 +10,14 @@
 #include "game/server_client/NetworkMessages.h"
 #include "game/server_client/ProgressSync.h"
 #include "game/server_client/ServerCommunication.h"
-
-extern char** environ;
+#include "support/ServerProcess.h"
 
 namespace velmora::test {
 namespace {
 
 #ifdef VELMORA_HAS_SERVER
 
-// velmora-server as a child process. It prints "listening on ADDR:PORT" once it
-// serves; we read that line from its standard output.
-class ServerProcess {
-  public:
-    explicit ServerProcess(const std::filesystem::path& db) {
-        std::string binary = std::string(VELMORA_BINARY_DIR) + "/app/velmora-server";
-        // No --salt: the server's own default must be the salt the game ships with,
-        // or no progress save would ever be accepted.
-        std::vector<std::string> args = {
-            binary, "--listen", "127.0.0.1", "--port", "0", "--db", "sqlite:" + db.string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-        if (pid_ > 0)
-            ReadAddress();
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (out_ >= 0)
-            close(out_);
-    }
-    // "http://127.0.0.1:PORT/", empty when it did not come up.
-    const std::string& BaseUrl() const { return url_; }
-
-  private:
-    void ReadAddress() {
-        std::string text;
-        while (text.find('\n') == std::string::npos) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0)
-                return;
-            char buffer[256];
-            ssize_t n = read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        const std::string prefix = "listening on ";
-        auto at = text.find(prefix);
-        if (at == std::string::npos)
-            return;
-        std::string address = text.substr(at + prefix.size());
-        address = address.substr(0, address.find('\n'));
-        url_ = "http://" + address + "/";
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string url_;
-};
+using test::ServerProcess;
 
 struct Outcomes : ILoginResponse, IRegisterResponse {
     std::vector<LOGIN_RESPONSE> logins;
@@ -135,7 +62,7 @@ class Device {
 class VelmoraServerTest : public ::testing::Test {
   protected:
     TempDir dir;
-    ServerProcess server{dir.path() / "server.db"};
+    ServerProcess server{VELMORA_BINARY_DIR, dir.path() / "server.db"};
 };
 
 TEST_F(VelmoraServerTest, AccountLifeFromFirstLoginToAnotherDevice) {
@@ -223,7 +150,7 @@ TEST(VelmoraServerDown, StoppedServerIsANetworkError) {
     TempDir dir;
     std::string url;
     {
-        ServerProcess server(dir.path() / "server.db");
+        ServerProcess server(VELMORA_BINARY_DIR, dir.path() / "server.db");
         url = server.BaseUrl();
     }
     ASSERT_FALSE(url.empty());

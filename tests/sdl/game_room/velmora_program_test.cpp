@@ -3,12 +3,7 @@
 // on the way out, plays in the language it is told, refuses arguments it does not
 // know, and logs in to a game server in the background when one is named, or plays
 // offline when none answers.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +13,8 @@
 #include <vector>
 
 #include "engine/io/Files.h"
+#include "support/ServerProcess.h"
 #include "support/TestApp.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -103,71 +97,11 @@ TEST(VelmoraProgram, WithoutAServerItPlaysOffline) {
 
 #ifdef VELMORA_HAS_SERVER
 
-// velmora-server on a free loopback port; it prints "listening on ADDR:PORT".
-class ServerProcess {
-  public:
-    explicit ServerProcess(const fs::path& db) {
-        std::string binary = std::string(VELMORA_BINARY_DIR) + "/app/velmora-server";
-        std::vector<std::string> args = {
-            binary, "--listen", "127.0.0.1", "--port", "0", "--db", "sqlite:" + db.string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-        if (pid_ > 0)
-            ReadAddress();
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (out_ >= 0)
-            close(out_);
-    }
-    const std::string& BaseUrl() const { return url_; }
-
-  private:
-    void ReadAddress() {
-        std::string text;
-        while (text.find('\n') == std::string::npos) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0)
-                return;
-            char buffer[256];
-            ssize_t n = read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        const std::string prefix = "listening on ";
-        auto at = text.find(prefix);
-        if (at == std::string::npos)
-            return;
-        std::string address = text.substr(at + prefix.size());
-        url_ = "http://" + address.substr(0, address.find('\n')) + "/";
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string url_;
-};
+using test::ServerProcess;
 
 TEST(VelmoraProgram, LogsInToTheGameServerInTheBackground) {
     test::TempDir dir;
-    ServerProcess server(dir.path() / "server.db");
+    ServerProcess server(VELMORA_BINARY_DIR, dir.path() / "server.db");
     ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
     test::TempDir data;
     ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=" + server.BaseUrl(), "--frames 120");
