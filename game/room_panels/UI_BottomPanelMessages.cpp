@@ -10,6 +10,20 @@ UI_BottomPanelMessages* UI_BottomPanelMessages::Build(Node& parent) {
     n->rect().anchorMax = {1, 1};
     n->rect().pivot = {0.5f, 1};
     n->rect().sizeDelta = {0, 70};
+    Node* prize = n->AddChild("Prize");
+    // The keyboards fill the panel under the line, so the prize shows above it, to the
+    // right of the hint button: it rises out of the line, and while it is put away it
+    // sits behind the line's frame (drawn first for that reason).
+    prize->rect().SetPlaced({0.78f, 1}, {0, 0}, {260, 40});
+    prize->rect().pivot = {0.5f, 0};
+    Node* prizeLabel = prize->AddChild("PrizeText");
+    prizeLabel->rect().SetStretch();
+    auto* prizeText = prizeLabel->AddComponent<Text>();
+    prizeText->fontSize = 26;
+    prizeText->bold = true;
+    prizeText->alignment = TextAnchor::MiddleCenter;
+    prizeText->color = Color::FromHex("#ff8806");
+    prizeText->raycastTarget = false;
     Node* frame = n->AddChild("Frame");
     frame->rect().SetStretch();
     auto* frameImage = frame->AddComponent<Image>();
@@ -22,16 +36,6 @@ UI_BottomPanelMessages* UI_BottomPanelMessages::Build(Node& parent) {
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;
-    Node* prize = n->AddChild("Prize");
-    prize->rect().SetPlaced({0.5f, 0}, {0, 0}, {300, 40});
-    Node* prizeLabel = prize->AddChild("PrizeText");
-    prizeLabel->rect().SetStretch();
-    auto* prizeText = prizeLabel->AddComponent<Text>();
-    prizeText->fontSize = 26;
-    prizeText->bold = true;
-    prizeText->alignment = TextAnchor::MiddleCenter;
-    prizeText->color = Color::FromHex("#ff8806");
-    prizeText->raycastTarget = false;
     return n->AddComponent<UI_BottomPanelMessages>();
 }
 
@@ -43,8 +47,10 @@ void UI_BottomPanelMessages::Awake() {
         messageText->text.clear();
         ImageExtension::SetAlpha(*messageText, 0);
     }
-    if (prizeText)
+    if (prizeText) {
         prizeText->text.clear();
+        ImageExtension::SetAlpha(*prizeText, 0);
+    }
 }
 
 void UI_BottomPanelMessages::DefineConnections() {
@@ -93,6 +99,7 @@ void UI_BottomPanelMessages::ShowCurrent() {
             prizeText->text = currentMessage.prize;
         prizeMove_.Stop();
         prizeMove_ = Tweens::Move(prizeRect, {0, 0}, kFadeSeconds).BindTo(this);
+        FadePrize(1);
         isPrizeVisible = true;
     }
 }
@@ -106,9 +113,16 @@ TweenHandle UI_BottomPanelMessages::HideNow() {
     if (isPrizeVisible && prizeRect) {
         prizeMove_.Stop();
         prizeMove_ = Tweens::Move(prizeRect, {0, kPrizeOffset}, kFadeSeconds).BindTo(this);
+        FadePrize(0);
         isPrizeVisible = false;
     }
     return messageFade_;
+}
+
+void UI_BottomPanelMessages::FadePrize(float to) {
+    prizeFade_.Stop();
+    if (prizeText)
+        prizeFade_ = Tweens::Fade(prizeText, to, kFadeSeconds).SetEase(Ease::Linear).BindTo(this);
 }
 
 void UI_BottomPanelMessages::HideMessage() {

@@ -48,9 +48,11 @@ class UI_BottomPanelMessages : public Behaviour {
     void ShowCurrent();
     // Returns the message fade.
     TweenHandle HideNow();
+    void FadePrize(float to);
 
     TweenHandle messageFade_;
     TweenHandle prizeMove_;
+    TweenHandle prizeFade_;  // the prize fades with its slide, so it never shows through the line
     bool pendingShow_ = false;
     bool connected_ = false;
 };
