@@ -333,7 +333,7 @@ MALE = [
     dict(skin=0, hair="side", hair_color="red", bg=6, shirt="#3b4cc0", glasses="blue", glasses_round=False),
     dict(skin=4, hair="short", hair_color="black", bg=7, shirt="#2aa160", hat="cap", hat_color="#2f6fe0"),
     dict(skin=1, hair="side", hair_color="grey", bg=3, shirt="#6c4f9e", moustache=True, glasses="gold"),
-    dict(skin=3, hair="afro", hair_color="dark", bg=1, shirt="#f9577f", eyes="happy"),
+    dict(skin=3, hair="short", hair_color="dark", bg=1, shirt="#1f6fb0", eyes="happy", beard=True),
     dict(skin=2, hair="short", hair_color="auburn", bg=5, shirt="#1d7fc4", hat="beanie", hat_color="#e53d5c",
          mouth="open"),
     dict(skin=5, hair="spiky", hair_color="dark", bg=2, shirt="#ffb020", glasses="red", glasses_round=False,
