@@ -195,6 +195,11 @@ for store in $STORES; do
   start=$(date +%s)
   "$SERVER" --db "$DB" --seed "$ACCOUNTS" >&2
   echo "   seeded in $(( $(date +%s) - start )) s" >&2
+  # A freshly loaded table gets vacuumed by PostgreSQL on its own, on the database's
+  # core and in the middle of a measurement; done here, as any live table has been.
+  if [[ $store == postgres ]] && command -v psql >/dev/null; then
+    psql -q "$DB" -c "VACUUM ANALYZE accounts" >&2
+  fi
   start_server "$DB"
   BASE="http://127.0.0.1:$PORT/velmora.php"
   if [[ -z "${NGINX_PORT:-}" ]]; then

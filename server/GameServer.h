@@ -15,13 +15,17 @@ class Server;
 
 namespace velmora::server {
 
+class HttpServer;
+
 struct HttpOptions {
     std::string listen = "127.0.0.1";
     int port = 0;  // 0: an ephemeral port, see Port()
-    // A keep-alive connection holds a worker for as long as it stays open, so a fixed
-    // pool of N serves only N clients and starves the rest. The pool starts small and
-    // grows, one worker per open connection, up to maxThreads; only connections beyond
-    // that wait, and for at most keepAliveSeconds of another client's silence.
+    // A connection holds a worker only while one of its requests is answered; between
+    // requests it waits in an epoll set, so idle keep-alive clients starve nobody.
+    // minThreads workers start; when all of them are held up (a slow database, slow
+    // clients) and none has answered a request for 10 ms, another is added, up to
+    // maxThreads. Mere busyness adds none: threads beyond what the cores run only
+    // take turns in the middle of requests.
     int minThreads = 8;
     int maxThreads = 256;
     // A connection is closed after this many requests or this long without one, so
@@ -64,7 +68,7 @@ class GameServer {
                        const std::string& token) const;
 
     HttpOptions options_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     std::map<std::string, ScriptHandler, std::less<>> scripts_;
     std::thread thread_;
     int port_ = 0;

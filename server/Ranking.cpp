@@ -1,5 +1,7 @@
 #include "server/Ranking.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,6 +27,12 @@ void Ranking::StartBackground() {
         ServerLog::Error(std::string("ranking snapshot failed: ") + e.what());
     }
     thread_ = std::thread([this] {
+        // A recount takes a tenth of a second of one core at a million accounts. At
+        // the lowest priority it runs when the workers leave the core free, and a
+        // request arriving meanwhile takes the core back at once instead of waiting
+        // out the recount's time slice.
+        sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
         std::unique_lock lock(threadMutex_);
         while (!wake_.wait_for(lock, options_.snapshotEvery, [this] { return stopping_; })) {
             lock.unlock();

@@ -200,7 +200,8 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
                 auto account = store_.Find(id);
                 int64_t pos =
                     account ? ranking_.PositionOf(account->money, id) : ranking_.PositionOf(score);
-                return {200, json{{"pos", pos}}.dump()};
+                // What dumping {"pos": pos} gives, without building a JSON object.
+                return {200, "{\"pos\":" + std::to_string(pos) + "}"};
             }
             case UserOperation::SetFacebookId: {
                 std::string facebookId = RequireText(body, "facebook_id", 64);
