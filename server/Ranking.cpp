@@ -21,12 +21,17 @@ void Ranking::StartBackground() {
     if (thread_.joinable())
         return;
     stopping_ = false;
+    auto firstWait = options_.snapshotEvery;
     try {
+        const auto started = std::chrono::steady_clock::now();
         RebuildSnapshot();
+        firstWait = std::max(firstWait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - started) *
+                                            100);
     } catch (const std::exception& e) {
         ServerLog::Error(std::string("ranking snapshot failed: ") + e.what());
     }
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, firstWait] {
         // A recount takes a tenth of a second of one core at a million accounts. At
         // the lowest priority it runs when the workers leave the core free, and a
         // request arriving meanwhile takes the core back at once instead of waiting
@@ -34,10 +39,19 @@ void Ranking::StartBackground() {
         sched_param idle{};
         pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
         std::unique_lock lock(threadMutex_);
-        while (!wake_.wait_for(lock, options_.snapshotEvery, [this] { return stopping_; })) {
+        // The recount gets at most a hundredth of the store's time: when it is slow
+        // (PostgreSQL aggregating a million rows shares its core with the queries that
+        // answer players) the places are recounted less often rather than the answers
+        // waiting behind it.
+        auto wait = firstWait;
+        while (!wake_.wait_for(lock, wait, [this] { return stopping_; })) {
             lock.unlock();
             try {
+                const auto started = std::chrono::steady_clock::now();
                 RebuildSnapshot();
+                const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started);
+                wait = std::max(options_.snapshotEvery, took * 100);
             } catch (const std::exception& e) {
                 ServerLog::Error(std::string("ranking snapshot failed: ") + e.what());
             }

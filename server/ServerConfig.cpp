@@ -107,7 +107,8 @@ std::string ServerUsage() {
            "  --min-threads N --max-threads N  worker pool (8, 256)\n"
            "  --keep-alive SECONDS        idle keep-alive connections close after (5)\n"
            "  --db-connections N          database connections (16)\n"
-           "  --rank-snapshot SECONDS     how often the ranking places are recounted (5)\n"
+           "  --rank-snapshot SECONDS     how often the ranking places are recounted at most (5;\n"
+           "                              a slow recount waits 100 times its length)\n"
            "  --seed N                    add N made-up accounts and exit\n";
 }
 
