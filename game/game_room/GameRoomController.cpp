@@ -55,28 +55,9 @@ class NoWheel final : public IGameRoomWheel {
     std::vector<WheelPiece> pieces_;
 };
 
-class NoBoard final : public IGameRoomBoard {
-  public:
-    void SetSentence(std::string_view, std::string_view) override {}
-    int GetUncoverLettersAmount(std::string_view) const override { return 0; }
-    void UncoverLetter(const std::string&, bool) override {}
-    void UncoverSentence() override {}
-    void DeleteAllSolvingCharacters() override {}
-    bool CheckIfSolvingIsCorrect() const override { return false; }
-    std::string UseHintOnSentencePanel() override { return {}; }
-    const std::vector<std::string>& NotGuessedVowels() const override { return none_; }
-    const std::vector<std::string>& NotGuessedConsonants() const override { return none_; }
-    const std::vector<std::string>& UsedCharacters() const override { return none_; }
-    int NotGuessedCharactersAmount() const override { return 0; }
-    int GetAllLettersAmountInSentence() const override { return 0; }
-
-  private:
-    std::vector<std::string> none_;
-};
-
 NoBottomPanel gNoBottomPanel;
 NoWheel gNoWheel;
-NoBoard gNoBoard;
+NullGameRoomBoard gNoBoard;
 
 int ClampToMoney(std::int64_t value) {
     return static_cast<int>(

@@ -41,6 +41,27 @@ class IGameRoomBoard {
     virtual int GetAllLettersAmountInSentence() const = 0;
 };
 
+// A board with no sentence: every question answers "nothing". What the engine talks
+// to before it is given a board; tests derive from it and answer what they need.
+class NullGameRoomBoard : public IGameRoomBoard {
+  public:
+    void SetSentence(std::string_view, std::string_view) override {}
+    int GetUncoverLettersAmount(std::string_view) const override { return 0; }
+    void UncoverLetter(const std::string&, bool) override {}
+    void UncoverSentence() override {}
+    void DeleteAllSolvingCharacters() override {}
+    bool CheckIfSolvingIsCorrect() const override { return false; }
+    std::string UseHintOnSentencePanel() override { return {}; }
+    const std::vector<std::string>& NotGuessedVowels() const override { return none_; }
+    const std::vector<std::string>& NotGuessedConsonants() const override { return none_; }
+    const std::vector<std::string>& UsedCharacters() const override { return none_; }
+    int NotGuessedCharactersAmount() const override { return 0; }
+    int GetAllLettersAmountInSentence() const override { return 0; }
+
+  private:
+    std::vector<std::string> none_;
+};
+
 // The wheel overlay. The engine subscribes when it shows the wheel and drops the
 // subscription in its handler.
 class IGameRoomWheel {

@@ -9,15 +9,9 @@
 namespace velmora {
 namespace {
 
-class ListBoard : public IGameRoomBoard {
+// Only the lists and counts the opponent reads; the rest answers "nothing".
+class ListBoard : public NullGameRoomBoard {
   public:
-    void SetSentence(std::string_view, std::string_view) override {}
-    int GetUncoverLettersAmount(std::string_view) const override { return 0; }
-    void UncoverLetter(const std::string&, bool) override {}
-    void UncoverSentence() override {}
-    void DeleteAllSolvingCharacters() override {}
-    bool CheckIfSolvingIsCorrect() const override { return false; }
-    std::string UseHintOnSentencePanel() override { return {}; }
     const std::vector<std::string>& NotGuessedVowels() const override { return vowels; }
     const std::vector<std::string>& NotGuessedConsonants() const override { return consonants; }
     const std::vector<std::string>& UsedCharacters() const override { return used; }
