@@ -236,6 +236,7 @@ inline std::unique_ptr<LanguageController> StartEnglish() {
                                  "gameroom_buy_vowel = Buy a vowel\n"
                                  "gameroom_choose_letter = Pick a consonant\n"
                                  "prize_panel_hint = HINT\n"
+                                 "singleplayer_you = You\n"
                                  "currency_suffix = $\n"}}),
         IniFile{});
     controller->Start();

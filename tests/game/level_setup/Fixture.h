@@ -39,23 +39,6 @@ class RecordingAnalytics final : public IAnalytics {
     std::vector<ProgressionEventRecord>* into_;
 };
 
-inline std::unique_ptr<LanguageController> StartEnglishRoom() {
-    LanguageController::ResetForTests();
-    auto controller = std::make_unique<LanguageController>(
-        "en",
-        StringTable::FromTexts({{"en",
-                                 "gameroom_your_move_panel = Your move!\n"
-                                 "gameroom_solve_panel = Solve it\n"
-                                 "gameroom_buy_vowel = Buy a vowel\n"
-                                 "gameroom_choose_letter = Pick a consonant\n"
-                                 "prize_panel_hint = HINT\n"
-                                 "singleplayer_you = You\n"
-                                 "currency_suffix = $\n"}}),
-        IniFile{});
-    controller->Start();
-    return controller;
-}
-
 class LevelFixture {
   public:
     LevelFixture() : oldPersistent_(PersistentData::Path()) {
@@ -125,7 +108,7 @@ class LevelFixture {
     ScriptedWheel wheel;
     CountingWallet wallet;
     TestApp app{1.0 / 60.0, 7};
-    std::unique_ptr<LanguageController> language = StartEnglishRoom();
+    std::unique_ptr<LanguageController> language = StartEnglish();
     Node* node = nullptr;
     SentencePanelController* board = nullptr;
     GameRoomController* engine_ = nullptr;
