@@ -143,6 +143,7 @@ struct FrameWatch {
     bool keepSubmissions = false;
     std::vector<std::size_t> submissions;  // per drawn frame of a scene
     std::string rendererName;
+    std::size_t framesSkipped = 0;  // identical to the frame before: not drawn again
 
     // `sceneShown`: the frame drew a scene (the first frame draws before any is up).
     void OnFrame(std::size_t drawCalls, bool sceneShown) {
@@ -168,9 +169,10 @@ struct FrameWatch {
         std::fprintf(stderr,
                      "velmora: first frame of a scene drawn %.1f ms after start; %ld frames; "
                      "peak resident memory %ld KiB; draw submissions per frame: median %zu, "
-                     "90th percentile %zu, most %zu (over %zu frames); renderer %s\n",
+                     "90th percentile %zu, most %zu (over %zu frames); %zu frames unchanged and not "
+                     "drawn again; renderer %s\n",
                      firstFrameMs, frames, PeakResidentKiB(), at(0.5), at(0.9),
-                     all.empty() ? std::size_t{0} : all.back(), all.size(),
+                     all.empty() ? std::size_t{0} : all.back(), all.size(), framesSkipped,
                      rendererName.empty() ? "?" : rendererName.c_str());
     }
 };
@@ -206,6 +208,7 @@ int main(int argc, char** argv) {
 #ifdef VELMORA_HAS_SDL
     velmora::SdlAppOptions appOptions;
     appOptions.framesPerSecond = velmora::Globals::kTargetFrameRate;
+    appOptions.rememberWindow = true;
     velmora::SdlApp app(appOptions);
     if (!app.ok()) {
         std::fprintf(stderr, "velmora: the window cannot be opened (is there a display?).\n");
@@ -259,6 +262,7 @@ int main(int argc, char** argv) {
         SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
         if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
             watch.rendererName = info.name;
+        watch.framesSkipped = app.renderer().stats().framesSkipped;
         watch.Report();
     }
     return code;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/io/Settings.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/EventSystem.h"
 
@@ -40,6 +41,9 @@ SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)) {
         if (!windowRenderer_)
             return;
         renderer_ = std::make_unique<SdlRenderer>(windowRenderer_, fonts_, pictures_);
+        // A frame that would draw what the window already shows is not drawn: an idle
+        // game then costs a world step, not a render.
+        renderer_->skipUnchanged = options_.skipUnchangedFrames;
         int pw = 0, ph = 0, ww = 0, wh = 0;
         SDL_GetRendererOutputSize(windowRenderer_, &pw, &ph);
         SDL_GetWindowSize(window_, &ww, &wh);
@@ -83,23 +87,83 @@ SdlApp::~SdlApp() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
-void SdlApp::OpenWindow() {
-    int w = options_.width, h = options_.height;
-    if (w <= 0 || h <= 0) {
-        // Portrait, as tall as the screen comfortably allows.
-        SDL_Rect usable{0, 0, 800, 1000};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        h = std::clamp(static_cast<int>(usable.h * 0.9), 480, 1280);
-        w = h * 9 / 16;
+namespace {
+
+constexpr int kMinWidth = 180, kMinHeight = 320;
+constexpr const char* kWindowX = "WindowX";
+constexpr const char* kWindowY = "WindowY";
+constexpr const char* kWindowW = "WindowWidth";
+constexpr const char* kWindowH = "WindowHeight";
+constexpr const char* kWindowFull = "WindowFullscreen";
+
+// The display whose usable area holds the rectangle's centre, or -1.
+int DisplayHolding(const SDL_Rect& r) {
+    SDL_Point centre{r.x + r.w / 2, r.y + r.h / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && SDL_PointInRect(&centre, &usable))
+            return i;
     }
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    return -1;
+}
+
+}  // namespace
+
+SDL_Rect SdlApp::InitialWindowRect(bool& fullscreen) const {
+    fullscreen = false;
+    SDL_Rect usable{0, 0, 800, 1000};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    if (options_.width > 0 && options_.height > 0)
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height};
+    if (options_.rememberWindow && Settings::HasKey(kWindowW)) {
+        SDL_Rect r{Settings::GetInt(kWindowX), Settings::GetInt(kWindowY),
+                   Settings::GetInt(kWindowW), Settings::GetInt(kWindowH)};
+        int display = DisplayHolding(r);
+        if (display >= 0 && r.w >= kMinWidth && r.h >= kMinHeight) {
+            SDL_GetDisplayUsableBounds(display, &usable);
+            r.w = std::min(r.w, usable.w);
+            r.h = std::min(r.h, usable.h);
+            fullscreen = Settings::GetInt(kWindowFull) != 0;
+            return r;
+        }
+        // Remembered on a display that is gone, or nonsense: start afresh.
+    }
+    // Portrait, as tall as the usable area allows (the title bar is taken off once
+    // the window exists and its borders are known).
+    int h = std::max(usable.h, kMinHeight);
+    int w = h * 9 / 16;
+    if (w > usable.w) {  // a narrow screen on its side
+        w = std::max(usable.w, kMinWidth);
+        h = w * 16 / 9;
+    }
+    return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+}
+
+void SdlApp::OpenWindow() {
+    bool fullscreen = false;
+    SDL_Rect place = InitialWindowRect(fullscreen);
+    const bool fresh = place.x == static_cast<int>(SDL_WINDOWPOS_CENTERED) && options_.width <= 0 &&
+                       options_.height <= 0;
+    window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::Error(std::string("Window cannot be opened: ") + SDL_GetError());
         return;
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    if (fresh) {
+        // Room for the title bar, keeping the portrait shape.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+            top + bottom > 0) {
+            int h = std::max(place.h - top - bottom, kMinHeight);
+            SDL_SetWindowSize(window_, h * 9 / 16, h);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    RememberWindow();
+    if (fullscreen)
+        ToggleFullscreen();
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     windowRenderer_ = SDL_CreateRenderer(window_, -1, flags);
     if (!windowRenderer_)
@@ -117,6 +181,38 @@ void SdlApp::OpenWindow() {
     if (vsync_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
         mode.refresh_rate > options_.framesPerSecond + 15)
         vsync_ = false;
+}
+
+void SdlApp::ToggleFullscreen() {
+    if (!window_)
+        return;
+    if (!fullscreen_)
+        RememberWindow();
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Full screen cannot be switched: ") + SDL_GetError());
+        fullscreen_ = !fullscreen_;
+    }
+}
+
+void SdlApp::RememberWindow() {
+    if (!window_ || fullscreen_)
+        return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+}
+
+void SdlApp::SaveWindow() const {
+    if (!window_ || !options_.rememberWindow || windowed_.w <= 0)
+        return;
+    Settings::SetInt(kWindowX, windowed_.x);
+    Settings::SetInt(kWindowY, windowed_.y);
+    Settings::SetInt(kWindowW, windowed_.w);
+    Settings::SetInt(kWindowH, windowed_.h);
+    Settings::SetInt(kWindowFull, fullscreen_ ? 1 : 0);
+    Settings::Flush();
 }
 
 void SdlApp::Resize(Vec2 points, Vec2 pixels) {
@@ -138,14 +234,25 @@ void SdlApp::Frame(double measured) {
     if (!ok())
         return;
     bool step = !paused_ || !pauseDelivered_;
+    // An idle screen (no input for a while) that still animates something, a glow
+    // or a blink, is drawn at a lower rate: the world keeps its 60 steps a second,
+    // only fewer of them are shown.
+    sinceInput_ += measured;
+    sinceDrawn_ += measured;
+    if (!offscreen_)
+        renderer_->holdBack = options_.idleFramesPerSecond > 0 && sinceInput_ > kIdleAfterSeconds &&
+                              sinceDrawn_ < 1.0 / options_.idleFramesPerSecond;
     if (step) {
         if (paused_)
             pauseDelivered_ = true;
         world_.Step(DeltaFor(measured));
         ++stepped_;
     }
-    if (step && offscreen_ == nullptr)
-        SDL_RenderPresent(windowRenderer_);
+    if (step && !renderer_->skipped()) {
+        sinceDrawn_ = 0;
+        if (offscreen_ == nullptr)
+            SDL_RenderPresent(windowRenderer_);
+    }
     UpdateTextInput();
     if (quitting_) {
         running_ = false;  // this frame delivered the quit
@@ -158,6 +265,7 @@ void SdlApp::BeginQuit() {
     if (quitting_)
         return;
     quitting_ = true;
+    SaveWindow();
     Application::ReportQuit();
     // A paused world still hears that it ends.
     pauseDelivered_ = false;
@@ -175,6 +283,7 @@ void SdlApp::FocusChanged(bool focused) {
     } else {
         paused_ = true;
         pauseDelivered_ = false;
+        SaveWindow();
     }
 }
 
@@ -209,6 +318,22 @@ void SdlApp::UpdateTextInput() {
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        case SDL_WINDOWEVENT:
+            sinceInput_ = 0;
+            break;
+        default:
+            break;
+    }
+    switch (e.type) {
         case SDL_QUIT:
             BeginQuit();
             break;
@@ -217,6 +342,10 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             FocusChanged(true);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -228,7 +357,15 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESTORED:
                     FocusChanged(true);
                     break;
+                case SDL_WINDOWEVENT_MOVED:
+                    RememberWindow();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    renderer_->ForceRedraw();
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    renderer_->ForceRedraw();
+                    RememberWindow();
                     if (window_ && windowRenderer_) {
                         int pw = 0, ph = 0, ww = 0, wh = 0;
                         SDL_GetRendererOutputSize(windowRenderer_, &pw, &ph);
@@ -243,7 +380,10 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN: {
             auto sc = e.key.keysym.scancode;
-            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
+            if (sc == SDL_SCANCODE_F11) {
+                if (!e.key.repeat && !offscreen_)
+                    ToggleFullscreen();
+            } else if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
                 if (!e.key.repeat)
                     Application::ReportBack();
             } else if (sc == SDL_SCANCODE_BACKSPACE) {
@@ -339,11 +479,18 @@ int SdlApp::Run() {
         double measured = static_cast<double>(now - last) / frequency;
         last = now;
         Frame(measured);
-        if (!vsync_ && !(paused_ && pauseDelivered_)) {
+        // Vertical sync paces a presented frame; a skipped one, or a window without
+        // sync, waits here for the rest of the period. Input ends the wait early so a
+        // touch on an idle screen is answered in the next frame.
+        bool presented = vsync_ && !renderer_->skipped();
+        if (!presented && !(paused_ && pauseDelivered_)) {
             double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-            if (spent < period)
-                SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
+            if (spent < period) {
+                int ms = static_cast<int>((period - spent) * 1000.0);
+                if (ms > 0 && SDL_WaitEventTimeout(&e, ms))
+                    HandleEvent(e);
+            }
         }
     }
     return 0;

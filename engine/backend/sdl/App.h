@@ -26,6 +26,14 @@ struct SdlAppOptions {
     bool vsync = true;
     double framesPerSecond = 60;
     bool audio = true;
+    // The window's size, position and full-screen state are kept in the settings
+    // and restored at the next start (the game's window; tests leave it off).
+    bool rememberWindow = false;
+    // Frames that would draw what the window shows already are not drawn again.
+    bool skipUnchangedFrames = true;
+    // With it: after a while without input a screen that still changes is drawn at
+    // this rate (0: every frame).
+    double idleFramesPerSecond = 10;
     // No window: a software renderer on a surface of width × height (tests).
     bool offscreen = false;
 };
@@ -73,6 +81,12 @@ class SdlApp {
 
   private:
     void OpenWindow();
+    // Where the window opens: the remembered place when it still fits a display,
+    // else centred, portrait, as tall as the display's usable area allows.
+    SDL_Rect InitialWindowRect(bool& fullscreen) const;
+    void ToggleFullscreen();
+    void RememberWindow();  // notes the windowed place (not while full screen)
+    void SaveWindow() const;
     void FocusChanged(bool focused);
     void BeginQuit();
     void PointerDown(Vec2 layout, bool touch);
@@ -95,6 +109,11 @@ class SdlApp {
     Subscription appEvents_;
     Letterbox box_;
     bool vsync_ = false;
+    static constexpr double kIdleAfterSeconds = 2.0;
+    double sinceInput_ = 0;  // real seconds since the last input event
+    double sinceDrawn_ = 0;  // real seconds since a frame was last drawn
+    SDL_Rect windowed_{};    // the last place of the window while not full screen
+    bool fullscreen_ = false;
 
     bool running_ = true;
     bool quitting_ = false;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -36,6 +38,61 @@ int Band(int n) {
 
 float Distance(Vec2 a, Vec2 b) {
     return (a - b).Length();
+}
+
+// FNV-1a over everything of a draw list that shows on screen: two lists with the same
+// signature draw the same pixels (the node pointers are left out: a rebuilt node that
+// looks the same draws the same).
+class Signature {
+  public:
+    template <typename T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof(T));
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    std::uint64_t value() const { return h_; }
+
+  private:
+    void Bytes(const void* data, std::size_t n) {
+        auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            h_ ^= p[i];
+            h_ *= 1099511628211ull;
+        }
+    }
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+std::uint64_t SignatureOf(const std::vector<DrawItem>& items) {
+    Signature s;
+    s.Add(items.size());
+    for (const DrawItem& i : items) {
+        s.Add(i.graphic);  // a text's cached texture belongs to its graphic
+        s.Add(i.kind);
+        s.Add(i.world);
+        s.Add(i.local);
+        s.Add(i.color);
+        s.Add(i.content);
+        s.Add(i.clipped);
+        if (i.clipped)
+            s.Add(i.clip);
+        s.Add(i.brightness);
+        s.Add(i.preserveAspect);
+        s.Add(i.fillMethod.has_value());
+        if (i.fillMethod) {
+            s.Add(*i.fillMethod);
+            s.Add(i.fillAmount);
+            s.Add(i.fillOrigin);
+        }
+        s.Add(i.fontSize);
+        s.Add(i.bold);
+        s.Add(i.alignment);
+    }
+    return s.value();
 }
 
 }  // namespace
@@ -81,6 +138,19 @@ SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
 }
 
 void SdlRenderer::Submit(const std::vector<DrawItem>& items) {
+    skipped_ = false;
+    if (skipUnchanged) {
+        std::uint64_t signature = SignatureOf(items);
+        if ((haveSignature_ && signature == signature_) || (holdBack && haveSignature_)) {
+            // Unchanged, or changed but held back: the signature stays, so the next
+            // frame that may draw shows the latest list.
+            skipped_ = true;
+            ++stats_.framesSkipped;
+            return;
+        }
+        signature_ = signature;
+        haveSignature_ = true;
+    }
     ++frame_;
     stats_.geometryCalls = stats_.itemsDrawn = stats_.placeholders = 0;
     SDL_RenderSetClipRect(r_, nullptr);

@@ -37,8 +37,18 @@ class SdlRenderer : public DrawListSink {
     SDL_Color barColor{0, 0, 0, 255};
     SDL_Color backgroundColor{0, 0, 0, 255};
 
-    // Clears the target and draws the items (does not present).
+    // Clears the target and draws the items (does not present). With
+    // skipUnchanged, a list identical to the last one drawn is not drawn again and
+    // the frame reports skipped(): the window keeps showing what it shows.
     void Submit(const std::vector<DrawItem>& items) override;
+    bool skipUnchanged = false;
+    // With skipUnchanged: a changed list is not drawn either (the window is between
+    // the frames an idle screen is drawn at).
+    bool holdBack = false;
+    bool skipped() const { return skipped_; }
+    // The next list is drawn whatever it holds (the window's size changed, or its
+    // contents were lost).
+    void ForceRedraw() { haveSignature_ = false; }
 
     struct Stats {
         std::size_t frames = 0;
@@ -49,6 +59,7 @@ class SdlRenderer : public DrawListSink {
         std::size_t geometryCalls = 0;
         std::size_t itemsDrawn = 0;
         std::size_t placeholders = 0;
+        std::size_t framesSkipped = 0;  // identical lists not drawn again
     };
     const Stats& stats() const { return stats_; }
     std::size_t cachedTextures() const;
@@ -112,6 +123,9 @@ class SdlRenderer : public DrawListSink {
     Letterbox box_;
     Stats stats_;
     std::int64_t frame_ = 0;
+    std::uint64_t signature_ = 0;
+    bool haveSignature_ = false;
+    bool skipped_ = false;
 
     std::unordered_map<std::string, PictureEntry> pictureCache_;
     std::unordered_map<const Graphic*, TextEntry> textCache_;
