@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/board/SentenceLayout.h"
 #include "game/board/SentencePanelController.h"
+#include "game/common/SentenceLayout.h"
 #include "game/localization/LettersArrays.h"
 #include "game/localization/TextCase.h"
 #include "support/TestApp.h"

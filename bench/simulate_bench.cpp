@@ -47,7 +47,8 @@ void BM_Simulate1000NormalLevels(benchmark::State& state) {
     }
     state.counters["levels_per_second"] =
         benchmark::Counter(static_cast<double>(levels), benchmark::Counter::kIsRate);
-    // With the question order and name rotation written to disk after every level.
+    // Wall time too: nothing of a level may wait on the disk (the question order and
+    // the name rotation stay in memory), so the two figures should be close.
     state.counters["levels_per_wall_second"] = wallSeconds > 0 ? levels / wallSeconds : 0;
     state.counters["turns_mean"] = levels ? static_cast<double>(turns) / levels : 0;
 }

@@ -2,7 +2,8 @@
 # Redraws the reference screenshots of the SDL back-end's tests
 # (tests/sdl/render/references/*.png) with this machine's SDL, fonts and nanosvg.
 # Run it after a deliberate change to how things look, or after Debian's font stack
-# moved; look at the pictures before committing them.
+# moved; look at the pictures before committing them. The tests fail while they
+# write references, so the script runs them once to write and once more to check.
 #
 #   scripts/update_screenshots.sh              every folder of tests/sdl/
 #   scripts/update_screenshots.sh game_room    only the named folders (the game
@@ -31,8 +32,19 @@ if [[ ${#programs[@]} -eq 0 ]]; then
   exit 1
 fi
 cmake --build "$BUILD" -j"$(nproc)" --target "${programs[@]}"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELMORA_UPDATE_SCREENSHOTS=1
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# In update mode every screenshot check writes its reference and fails on purpose (a
+# run that rewrote references compared nothing), so these runs report failures.
 for p in "${programs[@]}"; do
-  "$BUILD/tests/$p" --gtest_brief=1
+  VELMORA_UPDATE_SCREENSHOTS=1 "$BUILD/tests/$p" --gtest_brief=1 >/dev/null || true
 done
-echo "references written to $ROOT/tests/sdl/render/references"
+echo "references written to $ROOT/tests/sdl/render/references; checking them"
+# Then the same programs as CI runs them: the new references must pass.
+status=0
+for p in "${programs[@]}"; do
+  env -u VELMORA_UPDATE_SCREENSHOTS "$BUILD/tests/$p" --gtest_brief=1 || status=1
+done
+if [[ $status -ne 0 ]]; then
+  echo "update_screenshots: some tests fail against the new references (see above)" >&2
+fi
+exit $status

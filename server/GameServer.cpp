@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -25,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Numbers.h"
 #include "server/Identity.h"
 #include "server/ServerLog.h"
 
@@ -61,8 +61,11 @@ bool IsLanguagePrefix(std::string_view p) {
 bool ParseOperation(const std::string& text, int& out) {
     if (text.empty() || text.size() > 4)
         return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out >= 0;
+    std::optional<int> n = ParseInt<int>(text);
+    if (!n || *n < 0)
+        return false;
+    out = *n;
+    return true;
 }
 
 // Hands each accepted connection over on the accept thread itself: taking it into

@@ -1,8 +1,20 @@
 #include "server/ServerApp.h"
 
+#include "server/RoomOperations.h"
 #include "server/ServerLog.h"
 
 namespace velmora::server {
+namespace {
+
+// One line per request that reached a script, naming the operation the number stands
+// for here, so a client that sends a kind to the wrong place can be told from the log.
+void LogRequest(std::string_view script, int operation, std::string_view name) {
+    ServerLog::Info("request: " + std::string(script) + " " +
+                    (name.empty() ? std::string("(no such operation)") : std::string(name)) +
+                    " (t=" + std::to_string(operation) + ")");
+}
+
+}  // namespace
 
 std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::string& error,
                                              std::unique_ptr<IdentityCheck> identity) {
@@ -41,15 +53,21 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     http.keepAliveSeconds = config.keepAliveSeconds;
     app->http_ = std::make_unique<GameServer>(http);
     UserServices* users = app->users_.get();
-    app->http_->AddScript("velmora",
-                          [users](int op, std::string_view body, std::string_view token) {
-                              return users->Handle(op, body, token);
-                          });
+    const bool logRequests = config.logRequests;
+    app->http_->AddScript(
+        "velmora", [users, logRequests](int op, std::string_view body, std::string_view token) {
+            if (logRequests)
+                LogRequest("velmora", op, UserOperationName(op));
+            return users->Handle(op, body, token);
+        });
     // Rooms and moves are answered by their own service; until it is wired in, every
     // operation there is refused the common way.
-    app->http_->AddScript("VelmoraGameController", [](int, std::string_view, std::string_view) {
-        return ServiceReply{400, Refusal(RefusalCode::kUnknownOperation)};
-    });
+    app->http_->AddScript("VelmoraGameController",
+                          [logRequests](int op, std::string_view, std::string_view) {
+                              if (logRequests)
+                                  LogRequest("VelmoraGameController", op, RoomOperationName(op));
+                              return ServiceReply{400, Refusal(RefusalCode::kUnknownOperation)};
+                          });
     return app;
 }
 

@@ -1,10 +1,10 @@
 #include "server/ServerConfig.h"
 
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "engine/core/Numbers.h"
 #include "engine/formats/Ini.h"
 
 namespace velmora::server {
@@ -12,9 +12,11 @@ namespace velmora::server {
 namespace {
 
 bool ToInt(const std::string& text, int64_t min, int64_t max, int64_t& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty() && out >= min &&
-           out <= max;
+    std::optional<int64_t> n = ParseInt<int64_t>(text);
+    if (!n || *n < min || *n > max)
+        return false;
+    out = *n;
+    return true;
 }
 
 std::string Trimmed(std::string s) {
@@ -83,6 +85,15 @@ bool Apply(ServerConfig& c, const std::string& key, const std::string& value, st
         return number(1, 1024, c.dbConnections);
     } else if (key == "rank-snapshot" || key == "rank_snapshot") {
         return number(1, 86400, c.rankSnapshotSeconds);
+    } else if (key == "log-requests" || key == "log_requests") {
+        if (value == "yes")
+            c.logRequests = true;
+        else if (value == "no")
+            c.logRequests = false;
+        else {
+            error = "log-requests: yes or no, not " + value;
+            return false;
+        }
     } else if (key == "seed") {
         return number(0, 100000000, c.seedAccounts);
     } else {
@@ -109,6 +120,7 @@ std::string ServerUsage() {
            "  --db-connections N          database connections (16)\n"
            "  --rank-snapshot SECONDS     how often the ranking places are recounted at most (5;\n"
            "                              a slow recount waits 100 times its length)\n"
+           "  --log-requests yes|no       one log line per request, naming its operation (no)\n"
            "  --seed N                    add N made-up accounts and exit\n";
 }
 

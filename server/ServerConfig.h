@@ -29,6 +29,8 @@ struct ServerConfig {
     int keepAliveSeconds = 5;
     int dbConnections = 16;
     int rankSnapshotSeconds = 5;
+    // One log line per request that reaches a script, naming its operation.
+    bool logRequests = false;
     // --seed N: add N made-up accounts and exit (load tests and benchmarks).
     int64_t seedAccounts = 0;
 };

@@ -53,6 +53,30 @@ std::string Ok() {
 
 }  // namespace
 
+std::string_view UserOperationName(int operation) {
+    switch (static_cast<UserOperation>(operation)) {
+        case UserOperation::Register:
+            return "Register";
+        case UserOperation::Login:
+            return "Login";
+        case UserOperation::SetUserScore:
+            return "SetUserScore";
+        case UserOperation::GetRanking:
+            return "GetRanking";
+        case UserOperation::SaveProgress:
+            return "SaveProgress";
+        case UserOperation::SetAvatar:
+            return "SetAvatar";
+        case UserOperation::GetRankingPosition:
+            return "GetRankingPosition";
+        case UserOperation::SetFacebookId:
+            return "SetFacebookId";
+        case UserOperation::RegisterDevice:
+            return "RegisterDevice";
+    }
+    return {};
+}
+
 std::string Refusal(int errCode) {
     return json{{"result", -1}, {"err_code", errCode}}.dump();
 }

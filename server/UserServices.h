@@ -22,6 +22,8 @@ enum class UserOperation {
     SetFacebookId = 8,
     RegisterDevice = 9,
 };
+// "Login" for 1; empty for a number that is no operation.
+std::string_view UserOperationName(int operation);
 
 // err_code values of our refusals (Register's own -1 and -2 aside).
 namespace RefusalCode {

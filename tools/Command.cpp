@@ -16,9 +16,10 @@ std::map<std::string, Entry>& Registry() {
     return registry;
 }
 
-void PrintUsage(std::ostream& err) {
-    err << "usage: velmora-tool COMMAND [ARGS...]\ncommands:\n";
-    for (const auto& [name, entry] : Registry()) err << "  " << entry.usage << "\n";
+void PrintUsage(std::ostream& to) {
+    to << "usage: velmora-tool COMMAND [ARGS...]\ncommands:\n";
+    for (const auto& [name, entry] : Registry())
+        to << "  " << entry.usage << "\n";
 }
 
 }  // namespace
@@ -32,6 +33,10 @@ int RunTool(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (argv.empty()) {
         PrintUsage(err);
         return kUsage;
+    }
+    if (argv[0] == "--help" || argv[0] == "-h" || argv[0] == "help") {
+        PrintUsage(out);
+        return kOk;
     }
     auto it = Registry().find(argv[0]);
     if (it == Registry().end()) {

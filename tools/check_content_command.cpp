@@ -2,12 +2,12 @@
 // reads and prints one line per problem, "file: place: problem". Exit 1 when anything
 // is wrong, so CI stops content that would leave a player with an unplayable level.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <ostream>
 #include <set>
 
+#include "engine/core/Numbers.h"
 #include "engine/formats/Ini.h"
 #include "engine/io/Resources.h"
 #include "game/content/QuestionFit.h"
@@ -84,10 +84,8 @@ void CheckQuestionFile(ContentReport& report, int world, const Locale& locale,
         const std::string_view prefix = QuestionsLoader::questionKeyPrefix;
         if (!section.starts_with(prefix))
             continue;
-        int n = -1;
-        const char* begin = section.data() + prefix.size();
-        auto [ptr, ec] = std::from_chars(begin, section.data() + section.size(), n);
-        if (ec == std::errc{} && n >= static_cast<int>(questions.size()))
+        const auto n = ParseInt<int>(std::string_view(section).substr(prefix.size()));
+        if (n && *n >= static_cast<int>(questions.size()))
             report.Problem(name, section, "comes after a gap in the numbering and is never read");
     }
     const auto alphabet = QuestionFit::Alphabet(locale.code);
@@ -250,10 +248,18 @@ int RunCheckContent(CommandContext& ctx) {
         Resources::SetRoot(ctx.args[0]);
     }
     ContentReport report(ctx.out);
-    for (const ContentCheck& check : ContentChecks())
+    std::string checked;
+    for (const ContentCheck& check : ContentChecks()) {
         check.run(report);
+        checked += (checked.empty() ? "" : ", ") + check.name;
+    }
+    const std::string root = Resources::Root().string();
     Resources::SetRoot(oldRoot);
-    return report.problems() ? kProblems : kOk;
+    if (report.problems())
+        return kProblems;
+    // A silent success reads like nothing was looked at.
+    ctx.out << "check-content: no problems in " << root << " (" << checked << ")\n";
+    return kOk;
 }
 
 const bool registered =

@@ -1,8 +1,8 @@
 // check-content's look at the wheels: every layout the game asks for parses, names
 // known fields and closes the circle; every language prices every field.
-#include <charconv>
 #include <cmath>
 
+#include "engine/core/Numbers.h"
 #include "engine/formats/Ini.h"
 #include "engine/io/Resources.h"
 #include "game/localization/Locales.h"
@@ -35,10 +35,9 @@ void CheckLayouts(ContentReport& report) {
             size_t end = value->find('|', start);
             if (end == std::string::npos)
                 end = value->size();
-            int id = 0;
-            auto [ptr, ec] = std::from_chars(value->data() + start, value->data() + end, id);
-            if (ec != std::errc{} || ptr != value->data() + end || id < 1 ||
-                id > static_cast<int>(pieces.size())) {
+            const int id =
+                ParseInt<int>(std::string_view(*value).substr(start, end - start)).value_or(0);
+            if (id < 1 || id > static_cast<int>(pieces.size())) {
                 report.Problem(file, place,
                                "'" + value->substr(start, end - start) + "' is not a field number");
                 parsed = false;
@@ -68,9 +67,7 @@ void CheckValues(ContentReport& report) {
                 report.Problem(file, key, "missing");
                 continue;
             }
-            int amount = -1;
-            auto [ptr, ec] = std::from_chars(raw->data(), raw->data() + raw->size(), amount);
-            if (ec != std::errc{} || ptr != raw->data() + raw->size() || amount < 0)
+            if (ParseInt<int>(*raw).value_or(-1) < 0)
                 report.Problem(file, key, "'" + *raw + "' is not a whole amount");
         }
     }

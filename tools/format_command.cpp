@@ -1,8 +1,8 @@
 // velmora-tool format money|time|name|id|analytics ...
-#include <charconv>
 #include <cmath>
 #include <ostream>
 
+#include "engine/core/Numbers.h"
 #include "game/localization/StringFormatter.h"
 #include "tools/Command.h"
 
@@ -18,13 +18,6 @@ int Usage(CommandContext& ctx, std::string_view problem) {
     return kUsage;
 }
 
-template <typename T>
-bool ParseWhole(const std::string& text, T& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc{} && ptr == end && !text.empty();
-}
-
 int RunFormat(CommandContext& ctx) {
     const auto& a = ctx.args;
     if (a.empty())
@@ -34,10 +27,10 @@ int RunFormat(CommandContext& ctx) {
     if (what == "money") {
         if (a.size() < 2 || a.size() > 4)
             return Usage(ctx, "money takes VALUE [PREFIX [SUFFIX]]");
-        int32_t value = 0;
-        if (!ParseWhole(a[1], value))
+        const std::optional<int32_t> value = ParseInt<int32_t>(a[1]);
+        if (!value)
             return Usage(ctx, "money VALUE must be a 32-bit whole number, not '" + a[1] + "'");
-        result = StringFormatter::FormatWithThousandSpace(value, a.size() > 2 ? a[2] : "",
+        result = StringFormatter::FormatWithThousandSpace(*value, a.size() > 2 ? a[2] : "",
                                                           a.size() > 3 ? a[3] : "");
     } else if (what == "time") {
         bool hours = false;
@@ -50,10 +43,10 @@ int RunFormat(CommandContext& ctx) {
             else
                 return Usage(ctx, "time takes SECONDS [--hours]");
         }
-        double value = 0;
-        if (!ParseWhole(seconds, value) || !std::isfinite(value))
+        const std::optional<double> value = ParseFloat<double>(seconds);
+        if (!value)
             return Usage(ctx, "time SECONDS must be a number, not '" + seconds + "'");
-        result = StringFormatter::FormatTime(value, hours);
+        result = StringFormatter::FormatTime(*value, hours);
     } else if (what == "name" || what == "id" || what == "analytics") {
         if (a.size() != 2)
             return Usage(ctx, what + " takes one TEXT (quote it when it has spaces)");

@@ -1,11 +1,11 @@
 // velmora-tool layout [--lang CODE] TEXT
 //
 // Shows where the board puts a sentence: one line per tile in reading order, the slot
-// number (0..47), a tab and the tile's character. The text is upper-cased by the
-// language's rules first, as the game room does before handing it to the board.
+// number (0..47), a tab and the tile's character. A "#" in the text breaks the line. The text is
+// upper-cased by the language's rules first, as the game room does before handing it to the board.
 #include <ostream>
 
-#include "game/board/SentenceLayout.h"
+#include "game/common/SentenceLayout.h"
 #include "game/localization/Locales.h"
 #include "game/localization/TextCase.h"
 #include "tools/Command.h"
@@ -13,7 +13,7 @@
 namespace velmora::tool {
 namespace {
 
-constexpr const char* kUsageText = "layout [--lang CODE] TEXT";
+constexpr const char* kUsageText = "layout [--lang CODE] TEXT   (a \"#\" in TEXT breaks the line)";
 
 int RunLayout(CommandContext& ctx) {
     std::string lang = "en";

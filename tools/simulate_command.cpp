@@ -1,10 +1,10 @@
 // velmora-tool simulate --world W --level-type L --games N [--seed S] [--lang CODE]
-#include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "game/game_room/LevelSimulator.h"
 #include "game/localization/Locales.h"
 #include "tools/Command.h"
@@ -15,12 +15,11 @@ namespace {
 constexpr const char* kUsageText =
     "simulate --world W --level-type L --games N [--seed S] [--lang CODE]";
 
-bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
-    long long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < min || value > max)
+bool ParseInRange(const std::string& text, long long min, long long max, long long& out) {
+    std::optional<long long> value = ParseInt<long long>(text);
+    if (!value || *value < min || *value > max)
         return false;
-    out = value;
+    out = *value;
     return true;
 }
 
@@ -45,13 +44,13 @@ int RunSimulate(CommandContext& ctx) {
         const std::string& v = ctx.args[++i];
         bool ok = true;
         if (a == "--world")
-            ok = ParseInt(v, 1, 100000, world);
+            ok = ParseInRange(v, 1, 100000, world);
         else if (a == "--level-type")
-            ok = ParseInt(v, 1, 3, levelType);
+            ok = ParseInRange(v, 1, 3, levelType);
         else if (a == "--games")
-            ok = ParseInt(v, 1, 10000000, games);
+            ok = ParseInRange(v, 1, 10000000, games);
         else if (a == "--seed")
-            ok = ParseInt(v, 0, 0xFFFFFFFFll, seed);
+            ok = ParseInRange(v, 0, 0xFFFFFFFFll, seed);
         else if (a == "--lang")
             lang = v;
         else

@@ -5,7 +5,6 @@
 // 44.1 kHz. The same seed always gives the same bytes, so resources/Sounds/ can be
 // regenerated and compared at any time.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Numbers.h"
 #include "tools/Command.h"
 
 namespace velmora::tool {
@@ -591,8 +591,10 @@ int RunSynthSounds(CommandContext& ctx) {
         const std::string& a = ctx.args[i];
         if (a == "--seed" && i + 1 < ctx.args.size()) {
             const std::string& v = ctx.args[++i];
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
-            if (v.empty() || ec != std::errc{} || end != v.data() + v.size()) {
+            const auto parsed = ParseInt<std::uint64_t>(v);
+            if (parsed)
+                seed = *parsed;
+            else {
                 ctx.err << "velmora-tool synth-sounds: bad seed '" << v << "'\nusage: velmora-tool "
                         << kUsageText << "\n";
                 return kUsage;

@@ -1,12 +1,12 @@
 // velmora-tool wheel --game-type G --level-type L [--lang CODE]
 // velmora-tool spin --speed V [--fps N] [--start ANGLE]
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "engine/core/Numbers.h"
 #include "game/localization/Locales.h"
 #include "game/wheel/WheelManager.h"
 #include "game/wheel/WheelPhysics.h"
@@ -28,24 +28,6 @@ int Usage(CommandContext& ctx, std::string_view command, std::string_view usage,
     return kUsage;
 }
 
-std::optional<int> ParseInt(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<float> ParseFinite(const std::string& text) {
-    float value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<GameType> ParseGameType(const std::string& text) {
     struct Named {
         const char* name;
@@ -58,7 +40,7 @@ std::optional<GameType> ParseGameType(const std::string& text) {
         if (text == n.name)
             return n.type;
     // Any number: modes the game does not know play the fallback wheel.
-    if (std::optional<int> n = ParseInt(text))
+    if (std::optional<int> n = ParseInt<int>(text))
         return static_cast<GameType>(*n);
     return std::nullopt;
 }
@@ -70,7 +52,7 @@ std::optional<LevelType> ParseLevelType(const std::string& text) {
         return LevelType::MiniBoss;
     if (text == "Boss")
         return LevelType::Boss;
-    if (std::optional<int> n = ParseInt(text))
+    if (std::optional<int> n = ParseInt<int>(text))
         return static_cast<LevelType>(*n);
     return std::nullopt;
 }
@@ -122,17 +104,17 @@ int RunSpin(CommandContext& ctx) {
     for (size_t i = 0; i < a.size(); ++i) {
         bool hasValue = i + 1 < a.size();
         if (a[i] == "--speed" && hasValue) {
-            speed = ParseFinite(a[++i]);
+            speed = ParseFloat<float>(a[++i]);
             if (!speed)
                 return usage("speed must be a finite number of degrees per second, not '" + a[i] +
                              "'");
         } else if (a[i] == "--fps" && hasValue) {
-            std::optional<int> n = ParseInt(a[++i]);
+            std::optional<int> n = ParseInt<int>(a[++i]);
             if (!n || *n <= 0)
                 return usage("fps must be a positive whole number, not '" + a[i] + "'");
             fps = *n;
         } else if (a[i] == "--start" && hasValue) {
-            std::optional<float> start = ParseFinite(a[++i]);
+            std::optional<float> start = ParseFloat<float>(a[++i]);
             if (!start)
                 return usage("start must be a finite angle in degrees, not '" + a[i] + "'");
             angle = *start;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/InstallId.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "game/localization/TextCase.h"
@@ -11,10 +12,14 @@
 
 namespace velmora::desktop {
 
-// A desktop has no platform game service to sign in to; it plays the development
-// machine's account, as the sign-in's stand-in for editors does.
+// A desktop has no platform game service to sign in to. Until it has a device account
+// of its own, each install makes up a random account id at its first start and keeps
+// it in the record.
 inline constexpr const char* kDesktopUserName = "LocalUser";
-inline constexpr const char* kDesktopUserId = "2137";
+// Earlier desktop builds wrote this one id into every record, so every desktop
+// player shared one account on a server (and could be handed another's progress at
+// login); such a record gets an id of its own.
+inline constexpr const char* kSharedDesktopUserId = "2137";
 
 // Logs the player in to the game server in the background, once, while the game is
 // already playing. The game does not wait for it: without a server it plays on and
@@ -64,8 +69,10 @@ class ServerLogin : public Behaviour, public ILoginResponse {
             PlayerData& player = prefs->playerData;
             if (player.playerName.empty())
                 player.playerName = ToUpper(kDesktopUserName, "en");
-            if (player.userId.empty())
-                player.userId = kDesktopUserId;
+            // Kept by the record's next save (every quit saves); a Save() here would
+            // also move the save date the login compares with the server's copy.
+            if (player.userId.empty() || player.userId == kSharedDesktopUserId)
+                player.userId = NewInstallId();
         }
         communication->LoginUser(this);
     }

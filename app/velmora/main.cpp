@@ -29,11 +29,12 @@
 #include <vector>
 
 #include "app/velmora/DesktopLogin.h"
+#include "engine/core/Numbers.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/scene/World.h"
-#include "game/game_room/GameRoomScene.h"
+#include "game/game_room_scene/GameRoomScene.h"
 #include "game/player_state/Globals.h"
 #include "game/server_client/ServerClientSettings.h"
 
@@ -65,18 +66,24 @@ struct Options {
     long frames = 0;  // 0: run until closed
     bool autoplay = false;
     bool report = false;
+    bool help = false;
     bool ok = true;
 };
 
+constexpr const char* kUsage =
+    "usage: velmora [--lang CODE] [--frames N] [--autoplay] [--report]\n"
+    "  --lang CODE   play in this language (\"pl\", \"de\", ...); also VELMORA_LANG\n"
+    "  --frames N    end by itself after N drawn frames; also VELMORA_EXIT_AFTER_FRAMES\n"
+    "  --autoplay    the computer plays the local seat too; also VELMORA_AUTOPLAY=1\n"
+    "  --report      on exit, print start-up time, peak memory and draw submissions;\n"
+    "                also VELMORA_REPORT=1\n"
+    "VELMORA_SERVER_URL points the game at a game server; without it the game plays "
+    "offline.\n";
+
 std::optional<long> ParseCount(std::string_view text) {
-    if (text.empty() || text.size() > 9)
+    std::optional<long> n = velmora::ParseInt<long>(text);
+    if (!n || *n < 0)
         return std::nullopt;
-    long n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
     return n;
 }
 
@@ -113,11 +120,10 @@ Options ParseOptions(int argc, char** argv) {
             o.autoplay = true;
         } else if (a == "--report") {
             o.report = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
         } else {
-            std::fprintf(stderr,
-                         "velmora: unknown argument \"%s\"\n"
-                         "usage: velmora [--lang CODE] [--frames N] [--autoplay] [--report]\n",
-                         argv[i]);
+            std::fprintf(stderr, "velmora: unknown argument \"%s\"\n%s", argv[i], kUsage);
             o.ok = false;
         }
     }
@@ -129,8 +135,10 @@ long PeakResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.starts_with("VmHWM:") && line.ends_with(" kB"))
+            return velmora::ParseInt<long>(std::string_view(line).substr(6, line.size() - 6 - 3),
+                                           velmora::NumberText::Trimmed)
+                .value_or(0);
     return 0;
 }
 
@@ -200,6 +208,10 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     if (!options.ok)
         return 2;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     FrameWatch watch;
     watch.exitAfter = options.frames;
     watch.keepSubmissions = options.report;

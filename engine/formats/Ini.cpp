@@ -4,10 +4,9 @@
 #include "engine/formats/Ini.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
 
@@ -30,20 +29,6 @@ std::string OneLine(std::string_view s) {
     std::string out(s);
     std::replace(out.begin(), out.end(), '\n', ' ');
     std::replace(out.begin(), out.end(), '\r', ' ');
-    return out;
-}
-
-// The whole of a value as a number, surrounding blanks and a leading '+' allowed;
-// from_chars always reads '.', whatever the process locale says.
-template <class T>
-std::optional<T> ParseNumber(std::string_view value) {
-    std::string_view s = Trim(value);
-    if (s.size() > 1 && s.front() == '+' && s[1] != '-')
-        s.remove_prefix(1);
-    T out{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size())
-        return std::nullopt;
     return out;
 }
 
@@ -157,16 +142,14 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int def) con
     auto v = Find(section, key);
     if (!v)
         return def;
-    auto n = ParseNumber<int>(*v);
-    return n ? *n : def;
+    return ParseInt<int>(*v, NumberText::Trimmed).value_or(def);
 }
 
 float IniFile::GetFloat(std::string_view section, std::string_view key, float def) const {
     auto v = Find(section, key);
     if (!v)
         return def;
-    auto n = ParseNumber<float>(*v);
-    return n && std::isfinite(*n) ? *n : def;
+    return ParseFloat<float>(*v, NumberText::Trimmed).value_or(def);
 }
 
 bool IniFile::GetBool(std::string_view section, std::string_view key, bool def) const {

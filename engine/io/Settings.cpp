@@ -16,6 +16,7 @@ struct Store {
     Json values = Json::object();
     std::filesystem::path folder;  // the persistent folder `values` was read from
     bool loaded = false;
+    bool memoryOnly = false;
 };
 
 Store& State() {
@@ -48,6 +49,8 @@ void LoadFrom(Store& s, const std::filesystem::path& folder) {
 // gets that folder's settings.
 Store& Current() {
     Store& s = State();
+    if (s.memoryOnly)
+        return s;
     const auto& folder = PersistentData::Path();
     if (!s.loaded || s.folder != folder)
         LoadFrom(s, folder);
@@ -117,6 +120,8 @@ void Settings::DeleteAll() {
 
 bool Settings::Flush() {
     Store& s = Current();
+    if (s.memoryOnly)
+        return true;
     // Typed text may not be valid UTF-8; replacing bad bytes beats throwing here.
     std::string text = s.values.dump(2, ' ', false, Json::error_handler_t::replace);
     text += '\n';
@@ -124,8 +129,24 @@ bool Settings::Flush() {
 }
 
 void Settings::Reload() {
-    State().loaded = false;
+    Store& s = State();
+    if (s.memoryOnly) {
+        s.values = Json::object();
+        return;
+    }
+    s.loaded = false;
     Current();
+}
+
+void Settings::UseMemoryOnly(bool on) {
+    Store& s = State();
+    s.memoryOnly = on;
+    s.values = Json::object();
+    s.loaded = false;
+}
+
+bool Settings::MemoryOnly() {
+    return State().memoryOnly;
 }
 
 }  // namespace velmora

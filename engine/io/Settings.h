@@ -10,7 +10,7 @@ namespace velmora {
 // Flush() writes the file atomically. An unreadable file gives an empty store and
 // one warning. Reloaded from the file when the persistent folder changes.
 class Settings {
-public:
+  public:
     static int GetInt(std::string_view key, int def = 0);
     static float GetFloat(std::string_view key, float def = 0.f);
     static std::string GetString(std::string_view key, std::string_view def = "");
@@ -25,6 +25,13 @@ public:
     static bool Flush();
     // Drops what is in memory and reads the file again (tests: "a new process").
     static void Reload();
+
+    // A store that lives in memory alone, starting empty: nothing is read, Flush()
+    // writes nothing. For runs that must leave the player's settings alone and not
+    // pay a file write per change (simulations). Off: back to the persistent
+    // folder's file, read again.
+    static void UseMemoryOnly(bool on);
+    static bool MemoryOnly();
 };
 
 }  // namespace velmora

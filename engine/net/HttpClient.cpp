@@ -70,6 +70,8 @@ struct HttpClient::Transfer {
     std::string url;
     std::string requestBody;  // curl reads it in place, so it must outlive the transfer
     std::string responseBody;
+    std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+    bool tooLarge = false;
     HttpHeaders responseHeaders;
     char errorText[CURL_ERROR_SIZE] = {};
     HttpCallback callback;
@@ -84,8 +86,15 @@ struct HttpClient::Transfer {
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<Transfer*>(self)->responseBody.append(data, size * count);
-        return size * count;
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        if (n > t->maxAnswerBytes - t->responseBody.size()) {
+            // Anything but n ends the transfer with a write error.
+            t->tooLarge = true;
+            return 0;
+        }
+        t->responseBody.append(data, n);
+        return n;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -118,7 +127,7 @@ HttpClient::~HttpClient() {
 
 HttpRequestToken HttpClient::Post(const std::string& url, std::string body,
                                   const HttpHeaders& headers, HttpTimeouts timeouts,
-                                  HttpCallback callback) {
+                                  HttpCallback callback, std::size_t maxAnswerBytes) {
     auto t = std::make_unique<Transfer>();
     t->url = url;
     t->requestBody = std::move(body);
@@ -128,22 +137,27 @@ HttpRequestToken HttpClient::Post(const std::string& url, std::string body,
     curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->requestBody.data());
     curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(t->requestBody.size()));
-    return Start(std::move(t), headers, timeouts);
+    return Start(std::move(t), headers, timeouts, maxAnswerBytes);
 }
 
 HttpRequestToken HttpClient::Get(const std::string& url, const HttpHeaders& headers,
-                                 HttpTimeouts timeouts, HttpCallback callback) {
+                                 HttpTimeouts timeouts, HttpCallback callback,
+                                 std::size_t maxAnswerBytes) {
     auto t = std::make_unique<Transfer>();
     t->url = url;
     t->callback = std::move(callback);
     t->easy = curl_easy_init();
     curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
-    return Start(std::move(t), headers, timeouts);
+    return Start(std::move(t), headers, timeouts, maxAnswerBytes);
 }
 
 HttpRequestToken HttpClient::Start(std::unique_ptr<Transfer> t, const HttpHeaders& headers,
-                                   HttpTimeouts timeouts) {
+                                   HttpTimeouts timeouts, std::size_t maxAnswerBytes) {
     CURL* easy = t->easy;
+    t->maxAnswerBytes = maxAnswerBytes;
+    // An announced length over the cap fails before the body is read at all; the
+    // write callback catches the rest (no length, chunked, decoded larger).
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_URL, t->url.c_str());
     // Signals would be raised on the game thread for DNS time-outs.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -229,6 +243,11 @@ void HttpClient::Poll() {
             result.outcome = status >= 400 ? HttpOutcome::HttpError : HttpOutcome::Ok;
             result.body = std::move((*it)->responseBody);
             result.headers = std::move((*it)->responseHeaders);
+        } else if ((*it)->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            result.outcome = HttpOutcome::NetworkError;
+            result.tooLarge = true;
+            result.error =
+                "answer longer than " + std::to_string((*it)->maxAnswerBytes) + " bytes; dropped";
         } else {
             result.outcome = HttpOutcome::NetworkError;
             result.timedOut = code == CURLE_OPERATION_TIMEDOUT;

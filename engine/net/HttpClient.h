@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +25,8 @@ struct HttpResult {
     std::string body;     // the whole answer body, also for HTTP errors
     HttpHeaders headers;  // answer headers as received (names as sent by the server)
     bool timedOut = false;
-    std::string error;  // transport error text for network errors
+    bool tooLarge = false;  // the answer was longer than the request allowed
+    std::string error;      // transport error text for network errors
 
     // Case-insensitive header lookup; empty when absent.
     std::string Header(std::string_view name) const;
@@ -34,6 +36,11 @@ struct HttpTimeouts {
     double connectSeconds = 3.0;
     double totalSeconds = 3.0;
 };
+
+// The longest answer body a request takes unless it says otherwise. A longer answer
+// is dropped as it arrives and reported as a network error: no usable answer, and
+// nothing a misbehaving server sends can grow the game's memory without bound.
+inline constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{1} << 20;
 
 using HttpCallback = std::function<void(const HttpResult&)>;
 
@@ -74,11 +81,15 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // `maxAnswerBytes`: the longest answer body this request accepts (after any
+    // content decoding).
     [[nodiscard]] HttpRequestToken Post(const std::string& url, std::string body,
                                         const HttpHeaders& headers, HttpTimeouts timeouts,
-                                        HttpCallback callback);
+                                        HttpCallback callback,
+                                        std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes);
     [[nodiscard]] HttpRequestToken Get(const std::string& url, const HttpHeaders& headers,
-                                       HttpTimeouts timeouts, HttpCallback callback);
+                                       HttpTimeouts timeouts, HttpCallback callback,
+                                       std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes);
 
     void Poll();
 
@@ -93,7 +104,7 @@ class HttpClient {
   private:
     struct Transfer;
     HttpRequestToken Start(std::unique_ptr<Transfer> transfer, const HttpHeaders& headers,
-                           HttpTimeouts timeouts);
+                           HttpTimeouts timeouts, std::size_t maxAnswerBytes);
     void Remove(Transfer* transfer);
 
     void* multi_ = nullptr;

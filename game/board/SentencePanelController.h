@@ -7,8 +7,8 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Weak.h"
-#include "game/board/SentenceLayout.h"
 #include "game/board/SentenceLetter.h"
+#include "game/common/SentenceLayout.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/board/SentenceLayout.h"
+#include "game/common/SentenceLayout.h"
 #include "game/localization/LettersArrays.h"
 #include "game/localization/Locales.h"
 #include "game/localization/TextCase.h"

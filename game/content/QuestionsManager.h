@@ -41,6 +41,11 @@ class QuestionsManager : public Component {
 
     const QuestionsLoader& loader() const { return loader_; }
     const QuestionsShuffler& shuffler() const { return shuffler_; }
+    // Where the orders are read and written (files of the persistent folder unless
+    // told otherwise); sets already loaded keep the order they read.
+    void UseOrderStore(std::shared_ptr<QuestionOrderStore> store) {
+        shuffler_.SetStore(std::move(store));
+    }
 
   private:
     struct Source {

@@ -9,6 +9,30 @@
 
 namespace velmora {
 
+std::optional<IniFile> QuestionOrderStore::Load(const std::filesystem::path& path) const {
+    return IniFile::TryLoad(path);
+}
+
+bool QuestionOrderStore::Save(const std::filesystem::path& path, const IniFile& file) {
+    return file.Save(path);
+}
+
+std::optional<IniFile> MemoryQuestionOrderStore::Load(const std::filesystem::path& path) const {
+    auto it = files_.find(path);
+    if (it == files_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool MemoryQuestionOrderStore::Save(const std::filesystem::path& path, const IniFile& file) {
+    files_[path] = file;
+    return true;
+}
+
+void QuestionsShuffler::SetStore(std::shared_ptr<QuestionOrderStore> store) {
+    store_ = store ? std::move(store) : std::make_shared<QuestionOrderStore>();
+}
+
 std::vector<int> QuestionsShuffler::Shuffle(const std::vector<Question>& questions) const {
     return Shuffle(questions, {});
 }
@@ -30,7 +54,7 @@ std::vector<int> QuestionsShuffler::LoadShuffledQuestions(const std::vector<Ques
                                                           const QuestionsData& set,
                                                           int& index) const {
     const std::filesystem::path path = set.ShuffledPath();
-    IniFile file = IniFile::TryLoad(path).value_or(IniFile{});
+    IniFile file = store_->Load(path).value_or(IniFile{});
     bool garbage = false;
     auto readInt = [&](const std::string& section, const std::string& key) {
         int value = file.GetInt(section, key, 0);
@@ -69,28 +93,27 @@ void QuestionsShuffler::AppendQuestions(const std::vector<Question>& questions,
     // Behind the question at the position, so the one the player is about to get
     // stays next; a garbage negative position counts as the start.
     size_t at = std::min(order.size(), static_cast<size_t>(std::max(index, -1) + 1));
-    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), missing.begin(),
-                 missing.end());
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), missing.begin(), missing.end());
     SaveShuffledQuestions(order, path);
     SaveNewCurrentQuestionIndex(path, index);
 }
 
 bool QuestionsShuffler::SaveShuffledQuestions(const std::vector<int>& ids,
                                               const std::filesystem::path& path) const {
-    IniFile file = IniFile::TryLoad(path).value_or(IniFile{});
+    IniFile file = store_->Load(path).value_or(IniFile{});
     file.DeleteSection(generalSectionName);
     file.DeleteSection(questionsSectionName);
     file.SetInt(generalSectionName, currentQuestionIndexName, startingIndex);
     for (size_t i = 0; i < ids.size(); ++i)
         file.SetInt(questionsSectionName, questionKeyPrefix + std::to_string(i), ids[i]);
-    return file.Save(path);
+    return store_->Save(path, file);
 }
 
 bool QuestionsShuffler::SaveNewCurrentQuestionIndex(const std::filesystem::path& path,
                                                     int index) const {
-    IniFile file = IniFile::TryLoad(path).value_or(IniFile{});
+    IniFile file = store_->Load(path).value_or(IniFile{});
     file.SetInt(generalSectionName, currentQuestionIndexName, index);
-    return file.Save(path);
+    return store_->Save(path, file);
 }
 
 void QuestionsShuffler::ShuffleQuestions(QuestionsData& set) const {

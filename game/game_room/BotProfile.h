@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/game_room/PlayerStates.h"
 
 namespace velmora {

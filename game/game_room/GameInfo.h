@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/game_room/PlayerInfo.h"
 
 namespace velmora {

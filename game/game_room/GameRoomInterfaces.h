@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "game/common/GameType.h"
 #include "game/game_room/ActionNotifications.h"
-#include "game/game_room/GameType.h"
 #include "game/game_room/PlayerStates.h"
 #include "game/wheel/WheelPiece.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/scene/Weak.h"
+#include "game/common/GameType.h"
 #include "game/game_room/ActionNotifications.h"
-#include "game/game_room/GameType.h"
 #include "game/game_room/PlayerStates.h"
 #include "game/game_room/SummaryPanel.h"
 

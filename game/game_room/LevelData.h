@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/game_room/NetworkRoomData.h"
 #include "game/game_room/PlayerInfo.h"
 

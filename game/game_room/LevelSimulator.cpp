@@ -79,6 +79,7 @@ std::filesystem::path FreshFolder() {
 struct LevelSimulator::Impl {
     Options options;
     std::filesystem::path previousFolder;
+    bool previousMemoryOnly = false;
     double previousFixedStep = 0.02;
     std::filesystem::path folder;
     std::unique_ptr<HeadlessApp> app;
@@ -102,10 +103,12 @@ LevelSimulator::LevelSimulator(Options options) : impl_(std::make_unique<Impl>()
 
     s.previousFolder = PersistentData::Path();
     s.folder = FreshFolder();
-    if (!s.folder.empty()) {
+    if (!s.folder.empty())
         PersistentData::SetPath(s.folder);
-        Settings::Reload();
-    }
+    // The name rotation moves three times a level; a file write each time was most of
+    // a level's cost.
+    s.previousMemoryOnly = Settings::MemoryOnly();
+    Settings::UseMemoryOnly(true);
     Analytics::Install(std::make_unique<NoAnalytics>());
 
     s.app = std::make_unique<HeadlessApp>(s.options.frameTime, s.options.seed);
@@ -144,6 +147,9 @@ LevelSimulator::LevelSimulator(Options options) : impl_(std::make_unique<Impl>()
     s.decisions.Seed(s.options.seed ^ 0x5bd1e995u);
 
     QuestionsManager* questions = QuestionsManager::Instance();
+    // The position moves on every level; in memory, like the settings.
+    if (questions)
+        questions->UseOrderStore(std::make_shared<MemoryQuestionOrderStore>());
     const std::string& lang = LanguageController::Instance().Language();
     s.ready = globals && questions &&
               (questions->GetTotalWorlds(lang) > 0 ||
@@ -156,9 +162,9 @@ LevelSimulator::~LevelSimulator() {
     Time::SetFixedDeltaTime(s.previousFixedStep);
     s.language.reset();
     Analytics::Install(nullptr);
+    Settings::UseMemoryOnly(s.previousMemoryOnly);
     if (!s.folder.empty()) {
         PersistentData::SetPath(s.previousFolder);
-        Settings::Reload();
         std::error_code ec;
         std::filesystem::remove_all(s.folder, ec);
     }

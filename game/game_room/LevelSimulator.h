@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 
 namespace velmora {
 
@@ -15,8 +15,9 @@ namespace velmora {
 // board, engine and opponents, with time stepped in frames of `frameTime`. Every wait
 // of the game still applies; a wait ends at the first frame past it.
 //
-// The run uses its own persistent folder (question order, name rotation) and sends no
-// analytics, so it leaves the player's files alone.
+// The run keeps the question order and the name rotation in memory (a settings store
+// of its own, nothing written per level), uses an empty persistent folder of its own
+// for anything else and sends no analytics, so it leaves the player's files alone.
 class LevelSimulator {
   public:
     struct Options {

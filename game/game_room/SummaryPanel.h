@@ -7,8 +7,8 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Weak.h"
+#include "game/common/GameType.h"
 #include "game/game_room/FramesData.h"
-#include "game/game_room/GameType.h"
 #include "game/game_room/PlayerStates.h"
 
 namespace velmora {

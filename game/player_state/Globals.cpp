@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Services.h"
 #include "engine/io/Settings.h"
+#include "game/player_state/NamesManager.h"
 
 namespace velmora {
 namespace {
@@ -53,6 +54,8 @@ void Globals::Awake() {
     privacyPolicyLink = Settings::GetString("privacyPolicyLink");
     for (const auto& step : Steps())
         step(*this);
+    if (!avatarNames)
+        avatarNames = std::make_shared<AvatarNames>();
 }
 
 }  // namespace velmora

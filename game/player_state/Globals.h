@@ -10,6 +10,7 @@
 
 namespace velmora {
 
+class AvatarNames;
 class ILevelData;
 class ProgressManager;
 
@@ -59,7 +60,8 @@ class Globals : public Component {
     std::shared_ptr<ILevelData> levelData;
 
     std::shared_ptr<ProgressManager> progressManager;
-    std::shared_ptr<void> avatarNames;
+    // Read from "NamesMale" and "NamesFemale" when Globals is created.
+    std::shared_ptr<AvatarNames> avatarNames;
     Component* backManager = nullptr;
     Component* serviceFacade = nullptr;
     // The sign-in facade's state; set by whoever adds the facade.

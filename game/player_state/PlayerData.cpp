@@ -1,10 +1,11 @@
 #include "game/player_state/PlayerData.h"
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Numbers.h"
 
 namespace velmora {
 namespace {
@@ -270,15 +271,6 @@ std::string FormatMember(const PlayerData& data, const PlayerDataMember& member)
 
 namespace {
 
-std::optional<std::int32_t> ParseInt(std::string_view text) {
-    std::int32_t v = 0;
-    const char* end = text.data() + text.size();
-    auto r = std::from_chars(text.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end || text.empty())
-        return std::nullopt;
-    return v;
-}
-
 std::optional<std::string> ParseText(std::string_view text) {
     if (text.empty() || text.front() != '"')
         return std::string(text);
@@ -305,24 +297,21 @@ bool ParseMember(PlayerData& data, const PlayerDataMember& member, std::string_v
                 }
                 return true;
             } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                auto v = ParseInt(text);
+                auto v = ParseInt<std::int32_t>(text);
                 if (v)
                     target = *v;
                 return v.has_value();
             } else if constexpr (std::is_same_v<T, float>) {
-                float v = 0;
-                const char* end = text.data() + text.size();
-                auto r = std::from_chars(text.data(), end, v);
-                if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
-                    return false;
-                target = v;
-                return true;
+                auto v = ParseFloat<float>(text);
+                if (v)
+                    target = *v;
+                return v.has_value();
             } else if constexpr (std::is_same_v<T, GENDER>) {
                 if (text == "MALE") {
                     target = GENDER::MALE;
                 } else if (text == "FEMALE") {
                     target = GENDER::FEMALE;
-                } else if (auto v = ParseInt(text)) {
+                } else if (auto v = ParseInt<std::int32_t>(text)) {
                     target = static_cast<GENDER>(*v);
                 } else {
                     return false;

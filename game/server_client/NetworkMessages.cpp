@@ -1,8 +1,8 @@
 #include "game/server_client/NetworkMessages.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "engine/core/Numbers.h"
 #include "engine/formats/Sha1.h"
 #include "game/player_state/PlayerData.h"
 
@@ -31,11 +31,7 @@ std::optional<int> ReadRankingPosition(std::string_view reply) {
         text = it->dump();
     else
         return std::nullopt;
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return ParseInt<int>(text);
 }
 
 NetworkJson MakeEnvelope(const PlayerData& player, bool ios) {

@@ -80,7 +80,10 @@ void ServerCommunication::OnLoginResponse(const HttpResponse& response) {
         LocalDateTime localDate = DateOr1900(local.saveDate);
         if (serverDate > localDate) {
             local.playerName = server.name.value_or("");
-            local.money = std::max(0, server.score);
+            // Money is never negative; a negative score is no amount, so the local
+            // money stays rather than dropping to 0.
+            if (server.score >= 0)
+                local.money = server.score;
             // A gender we do not know would break the avatar lookups; keep ours.
             if (server.gender == static_cast<int>(GENDER::MALE) ||
                 server.gender == static_cast<int>(GENDER::FEMALE))

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 
 namespace velmora {
 

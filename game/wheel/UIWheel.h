@@ -9,7 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Tween.h"
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/wheel/WheelPhysics.h"
 #include "game/wheel/WheelPiece.h"
 

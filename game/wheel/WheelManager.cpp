@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/formats/Ini.h"
 #include "engine/scene/World.h"
 #include "game/wheel/WheelValues.h"
@@ -81,7 +82,7 @@ std::vector<int> WheelLoader::GetWheel(int type, const IniFile& wheels) {
         std::size_t bar = value.find('|', start);
         std::string_view piece(value.data() + start,
                                (bar == std::string::npos ? value.size() : bar) - start);
-        std::optional<int> id = ParseInt32(piece);
+        std::optional<int> id = ParseInt<int>(piece, NumberText::Trimmed);
         if (!id) {
             Log::Error("ERROR: Error occured while parsing wheel ini file");
             return DefaultWheel();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/wheel/WheelPiece.h"
 
 namespace velmora {

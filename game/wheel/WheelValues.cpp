@@ -1,11 +1,11 @@
 #include "game/wheel/WheelValues.h"
 
-#include <charconv>
 #include <cstdint>
 #include <set>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/io/Resources.h"
 #include "game/localization/Locales.h"
 
@@ -33,34 +33,7 @@ StringTable LoadShipped() {
     return StringTable::FromTexts(texts);
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 }  // namespace
-
-std::optional<int> ParseInt32(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.front() == '+' || text.front() == '-')
-        return std::nullopt;
-    long long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    if (negative)
-        value = -value;
-    if (value < INT32_MIN || value > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
 
 const StringTable& WheelValues::Table() {
     TableSlot& slot = Slot();
@@ -86,7 +59,7 @@ std::optional<int> WheelValues::Find(WheelPieceType type, std::string_view langu
     const std::string* text = Table().Find(languageCode, key);
     if (!text)
         return std::nullopt;
-    std::optional<int> value = ParseInt32(*text);
+    std::optional<int> value = ParseInt<int>(*text, NumberText::Trimmed);
     if (!value || *value < 0)
         return std::nullopt;
     // More than all of it is not a loss.

@@ -39,8 +39,4 @@ class WheelValues {
     static const StringTable& Table();
 };
 
-// Decimal 32-bit integer with an optional sign and blanks around it; nullopt for
-// anything else (empty, letters, overflow).
-std::optional<int> ParseInt32(std::string_view text);
-
 }  // namespace velmora

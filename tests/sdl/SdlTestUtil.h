@@ -73,8 +73,9 @@ struct Tolerance {
 
 // Compares what the app drew with tests/sdl/render/references/<name>.png. With
 // VELMORA_UPDATE_SCREENSHOTS=1 the reference is written instead
-// (scripts/update_screenshots.sh). A mismatch leaves the picture drawn beside the
-// build for a look.
+// (scripts/update_screenshots.sh) and the check fails all the same: a run that
+// rewrote its references compared nothing, and must never read as green. A mismatch
+// leaves the picture drawn beside the build for a look.
 inline ::testing::AssertionResult MatchesReference(SdlApp& app, const std::string& name,
                                                    Tolerance tol = {}) {
     namespace fs = std::filesystem;
@@ -87,7 +88,8 @@ inline ::testing::AssertionResult MatchesReference(SdlApp& app, const std::strin
         fs::create_directories(ref.parent_path());
         if (!app.offscreen()->SavePng(ref))
             return ::testing::AssertionFailure() << "cannot write " << ref;
-        return ::testing::AssertionSuccess() << "updated " << ref;
+        return ::testing::AssertionFailure()
+               << "reference rewritten, nothing compared (VELMORA_UPDATE_SCREENSHOTS=1): " << ref;
     }
     fs::path out = fs::path(VELMORA_BINARY_DIR) / "screenshots";
     fs::create_directories(out);

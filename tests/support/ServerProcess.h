@@ -22,10 +22,16 @@ class ServerProcess {
     // `binaryDir` is the build folder (the test's VELMORA_BINARY_DIR). No --salt: the
     // server's own default must be the salt the game ships with, or no progress save
     // would ever be accepted.
-    ServerProcess(const std::string& binaryDir, const std::filesystem::path& db) {
+    ServerProcess(const std::string& binaryDir, const std::filesystem::path& db)
+        : ServerProcess(binaryDir, db, {}, {}) {}
+    // With more options, and the server's log (its standard error) written to
+    // `logFile` when one is given.
+    ServerProcess(const std::string& binaryDir, const std::filesystem::path& db,
+                  const std::vector<std::string>& extraArgs, const std::filesystem::path& logFile) {
         std::string binary = binaryDir + "/app/velmora-server";
         std::vector<std::string> args = {
             binary, "--listen", "127.0.0.1", "--port", "0", "--db", "sqlite:" + db.string()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -37,6 +43,9 @@ class ServerProcess {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (!logFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

@@ -1,5 +1,9 @@
 #include "engine/backend/sdl/Audio.h"
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,10 +13,35 @@
 namespace velmora {
 namespace {
 constexpr int kOneShotGroup = 1;
+
+#ifdef __linux__
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card ALSA's library prints its own line for every step of the
+// failed open (about ten) before SDL reports the failure we log once. SDL opens the
+// library at run time, so we open the same one first and give it a silent error
+// handler; it stays loaded for SDL to share.
+void QuietAlsa() {
+#ifdef __linux__
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa)
+            return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&SilentAlsaError);
+        return true;
+    }();
+    (void)done;
+#endif
 }
+}  // namespace
 
 SdlAudioDevice::SdlAudioDevice(int channels, int loopChannels)
     : channels_(std::max(2, channels)), loopChannels_(std::clamp(loopChannels, 1, channels_ - 1)) {
+    QuietAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("No sound: ") + SDL_GetError());

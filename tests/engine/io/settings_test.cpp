@@ -101,6 +101,30 @@ TEST_F(SettingsTest, SettingsFileAsFolderGivesDefaultsAndFlushFails) {
     EXPECT_EQ(Settings::GetInt("x"), 1);  // memory kept
 }
 
+// A simulation's store: the player's file is neither read nor written, and switching
+// back finds it as it was.
+TEST_F(SettingsTest, MemoryOnlyStoreLeavesTheFileAlone) {
+    Settings::SetInt("males_index", 5);
+    ASSERT_TRUE(Settings::Flush());
+    const auto before = Files::ReadAll(File());
+
+    Settings::UseMemoryOnly(true);
+    EXPECT_FALSE(Settings::HasKey("males_index"));  // starts empty
+    Settings::SetInt("males_index", 77);
+    EXPECT_TRUE(Settings::Flush());
+    EXPECT_EQ(Settings::GetInt("males_index"), 77);
+    ScratchDir other;
+    PersistentData::SetPath(other.Path());  // a folder change does not drop it either
+    EXPECT_EQ(Settings::GetInt("males_index"), 77);
+    EXPECT_FALSE(Files::Exists(other / "settings.json"));
+    PersistentData::SetPath(dir_.Path());
+    EXPECT_EQ(Files::ReadAll(File()), before);
+
+    Settings::UseMemoryOnly(false);
+    EXPECT_FALSE(Settings::MemoryOnly());
+    EXPECT_EQ(Settings::GetInt("males_index"), 5);
+}
+
 TEST_F(SettingsTest, FollowsThePersistentFolder) {
     Settings::SetInt("males_index", 5);
     ASSERT_TRUE(Settings::Flush());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -47,6 +48,24 @@ class LoopbackServer {
             arrivedChanged_.notify_all();
             released_.wait_for(lock, 10s, [this] { return gateOpen_ || stopping_; });
             res.set_content("held", "text/plain");
+        });
+        // "/sized/N": N bytes with their length announced; "/chunked/N": N bytes in
+        // chunks, the length never announced.
+        server_.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
+        });
+        server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const size_t total = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider(
+                "text/plain", [total, sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+                    const std::string chunk(std::min<size_t>(4096, total - sent), 'y');
+                    sent += chunk.size();
+                    if (!chunk.empty())
+                        sink.write(chunk.data(), chunk.size());
+                    if (sent == total)
+                        sink.done();
+                    return true;
+                });
         });
         // Runs after the answer has been written to the socket.
         server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
@@ -173,6 +192,51 @@ TEST_F(HttpClientTest, RefusedPortAndTimeOutAreNetworkErrors) {
     EXPECT_EQ(slow->outcome, HttpOutcome::NetworkError);
     EXPECT_TRUE(slow->timedOut);
     EXPECT_TRUE(slow->body.empty());
+}
+
+// A server that answers without end must not grow the game's memory: an answer over
+// the request's cap is a network error with no body, announced length or not.
+TEST_F(HttpClientTest, AnAnswerOverTheCapIsAnErrorNotABody) {
+    struct Case {
+        std::string path;
+        size_t cap;
+        bool accepted;
+    } cases[] = {
+        {"/sized/1048576", kDefaultMaxAnswerBytes, true},  // 1 MiB exactly: the default cap
+        {"/sized/1048577", kDefaultMaxAnswerBytes, false},
+        {"/chunked/3000000", kDefaultMaxAnswerBytes, false},
+        {"/sized/100", 100, true},
+        {"/sized/101", 100, false},
+        {"/chunked/10000", 10000, true},
+        {"/chunked/10001", 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " cap " + std::to_string(c.cap));
+        std::optional<HttpResult> r;
+        auto t = client.Get(
+            server.Url(c.path), {}, {}, [&](const HttpResult& x) { r = x; }, c.cap);
+        ASSERT_TRUE(PollUntil(client, [&] { return r.has_value(); }));
+        if (c.accepted) {
+            EXPECT_EQ(r->outcome, HttpOutcome::Ok) << r->error;
+            EXPECT_FALSE(r->tooLarge);
+            EXPECT_EQ(r->body.size(), std::stoul(c.path.substr(c.path.rfind('/') + 1)));
+        } else {
+            EXPECT_EQ(r->outcome, HttpOutcome::NetworkError);
+            EXPECT_TRUE(r->tooLarge);
+            EXPECT_FALSE(r->timedOut);
+            EXPECT_TRUE(r->body.empty());
+            EXPECT_NE(r->error.find(std::to_string(c.cap)), std::string::npos) << r->error;
+        }
+    }
+    // A POST has the same cap, and the client serves the next request as usual.
+    std::optional<HttpResult> echoed, after;
+    auto p = client.Post(
+        server.Url("/echo"), std::string(5000, 'z'), {}, {},
+        [&](const HttpResult& x) { echoed = x; }, 4999);
+    auto q = client.Get(server.Url("/hello"), {}, {}, [&](const HttpResult& x) { after = x; });
+    ASSERT_TRUE(PollUntil(client, [&] { return echoed && after; }));
+    EXPECT_TRUE(echoed->tooLarge);
+    EXPECT_EQ(after->body, "hello");
 }
 
 TEST_F(HttpClientTest, CancelledOrDroppedTokenNeverCallsBack) {

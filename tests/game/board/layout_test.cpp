@@ -8,7 +8,7 @@
 #include "BoardFixture.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Templates.h"
-#include "game/board/SentenceLayout.h"
+#include "game/common/SentenceLayout.h"
 
 namespace velmora {
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "game/player_state/Globals.h"
+#include "game/player_state/NamesManager.h"
 #include "game/player_state/PersistentTimer.h"
 #include "support/TestApp.h"
 
@@ -161,6 +162,19 @@ TEST_F(GlobalsCreation, SetsUpTheRunOnce) {
     // The general generator now runs from the tick count.
     RandomGenerator expected(123456u);
     EXPECT_EQ(Random::General().Below(1000000), expected.Below(1000000));
+}
+
+// The random names not yet taken in a level come from the lists Globals reads.
+TEST_F(GlobalsCreation, ReadsTheAvatarNamesOnceForTheRun) {
+    test::TestApp app;
+    Globals* g = Globals::Instance();
+    ASSERT_NE(g->avatarNames, nullptr);
+    const AvatarNames& names = *g->avatarNames;
+    ASSERT_FALSE(names.maleNames.empty());
+    ASSERT_FALSE(names.femaleNames.empty());
+    std::vector<std::string> allButLast(names.maleNames.begin(), names.maleNames.end() - 1);
+    EXPECT_EQ(names.GetRandomName(GENDER::MALE, &allButLast), names.maleNames.back());
+    EXPECT_EQ(Globals::Instance()->avatarNames.get(), &names);
 }
 
 TEST_F(GlobalsCreation, HoldsTheGameSettings) {

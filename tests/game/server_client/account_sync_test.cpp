@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "ServerClientFixture.h"
@@ -18,9 +19,9 @@ struct Outcomes : ILoginResponse, IRegisterResponse {
     void OnRegisterResponse(REGISTER_RESPONSE r) override { registrations.push_back(r); }
 };
 
-std::string LoginReply(const std::string& date) {
+std::string LoginReply(const std::string& date, int score = 4321) {
     return nlohmann::json{{"result", 0},      {"err_code", 0},   {"facebook_id", ""},
-                          {"name", "Server"}, {"score", 4321},   {"gender", 2},
+                          {"name", "Server"}, {"score", score},  {"gender", 2},
                           {"avatar", 5},      {"world", 7},      {"level", 11},
                           {"transitions", 3}, {"device_id", ""}, {"date", date},
                           {"version", 1}}
@@ -90,6 +91,23 @@ TEST_F(AccountSyncTest, NewerServerCopyReplacesTheLocalOneAndLoginSucceeds) {
     EXPECT_EQ(logins[0].body, R"({"google_id":"12345","ios":0})");
     ASSERT_TRUE(w.Drain());
     EXPECT_TRUE(SentOf(5).empty());
+}
+
+// Money is never negative, so a negative score is no amount at all: the rest of the
+// newer copy is taken, the local money stays.
+TEST_F(AccountSyncTest, NewerServerCopyWithANegativeScoreKeepsTheLocalMoney) {
+    for (int score : {-1, -4321, INT32_MIN}) {
+        SCOPED_TRACE(score);
+        w.prefs->playerData.saveDate = "03/14/2026 15:09:26";
+        w.prefs->playerData.playerName = "Local";
+        server.Answer(200, LoginReply("2026-03-14 15:09:27", score));
+        Login();
+        EXPECT_EQ(outcomes.logins.back(), LOGIN_RESPONSE::SUCCESS);
+        EXPECT_EQ(w.prefs->playerData.playerName, "Server");
+        EXPECT_EQ(w.prefs->playerData.money, 100);
+    }
+    UserPreferences reread(UserPreferences::Config{w.dir.path(), {}, FixedNow});
+    EXPECT_EQ(reread.playerData.money, 100);
 }
 
 TEST_F(AccountSyncTest, ServerCopyOfTheSameDateOrOlderOrUnreadableChangesNothing) {

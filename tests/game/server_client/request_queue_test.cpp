@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "ServerClientFixture.h"
 #include "engine/core/Log.h"
+#include "engine/io/Files.h"
 #include "game/localization/LanguageController.h"
 #include "support/Loopback.h"
+#include "support/ServerProcess.h"
 
 namespace velmora::test {
 namespace {
@@ -14,42 +19,65 @@ class RequestQueueTest : public ::testing::Test {
     ServerClientWorld w{server.BaseUrl()};
 };
 
-TEST(RequestUrls, EveryKindGoesToItsScriptAndOperation) {
+TEST(RequestUrls, KindsWithoutAnAddressHaveNoneAndTheTransportDefaults) {
     TestApp app;
     ServerClientSettings::SetServerUrlOverride("https://game.example/");
     auto* manager = HttpNetworkManager::Instance();
-    struct Case {
-        HttpRequestType type;
-        const char* path;
-    };
-    const Case cases[] = {
-        {HttpRequestType::Register, "velmora.php?t=0"},
-        {HttpRequestType::Login, "velmora.php?t=1"},
-        {HttpRequestType::SetUserScore, "velmora.php?t=2"},
-        {HttpRequestType::GetRanking, "velmora.php?t=4"},
-        {HttpRequestType::SaveProgress, "velmora.php?t=5"},
-        {HttpRequestType::SetAvatar, "velmora.php?t=6"},
-        {HttpRequestType::GetRankingPosition, "velmora.php?t=7"},
-        {HttpRequestType::SetFacebookId, "velmora.php?t=8"},
-        {HttpRequestType::RegisterDevice, "velmora.php?t=9"},
-        {HttpRequestType::FindGame, "VelmoraGameController.php?t=0"},
-        {HttpRequestType::NewMove, "VelmoraGameController.php?t=1"},
-        {HttpRequestType::GetRoomState, "VelmoraGameController.php?t=2"},
-        {HttpRequestType::CreateFacebookGame, "VelmoraGameController.php?t=4"},
-        {HttpRequestType::GetWithFriendsGames, "VelmoraGameController.php?t=5"},
-        {HttpRequestType::UnmarkFriendsGame, "VelmoraGameController.php?t=6"},
-        {HttpRequestType::Error, nullptr},
-        {HttpRequestType::CancelRoom, nullptr},
-        {static_cast<HttpRequestType>(99), nullptr},
-    };
-    for (const Case& c : cases) {
-        std::string expected = c.path ? std::string("https://game.example/") + c.path : "";
-        EXPECT_EQ(manager->GetUrlFromHttpRequestType(c.type), expected) << static_cast<int>(c.type);
-    }
+    EXPECT_EQ(manager->GetUrlFromHttpRequestType(HttpRequestType::Login)
+                  .rfind("https://game.example/", 0),
+              0u);
+    for (HttpRequestType type :
+         {HttpRequestType::Error, HttpRequestType::CancelRoom, static_cast<HttpRequestType>(99)})
+        EXPECT_EQ(manager->GetUrlFromHttpRequestType(type), "") << static_cast<int>(type);
     EXPECT_FLOAT_EQ(manager->timeout, 3);
     EXPECT_EQ(manager->maxAttempts, 2);
     ServerClientSettings::SetServerUrlOverride(std::nullopt);
 }
+
+#ifdef VELMORA_HAS_SERVER
+
+// Where each kind goes is checked by the peer, not by a copy of our own table: the
+// real server logs the operation each request reached, by its name on the server, so
+// a kind sent to the wrong script or number fails here.
+TEST(RequestUrls, EveryKindReachesItsOperationOnTheRealServer) {
+    TempDir dir;
+    const std::filesystem::path log = dir.path() / "server.log";
+    ServerProcess server(VELMORA_BINARY_DIR, dir.path() / "server.db", {"--log-requests", "yes"},
+                         log);
+    ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
+    ServerClientWorld w{server.BaseUrl()};
+    const std::pair<HttpRequestType, const char*> kinds[] = {
+        {HttpRequestType::Register, "velmora Register"},
+        {HttpRequestType::Login, "velmora Login"},
+        {HttpRequestType::SetUserScore, "velmora SetUserScore"},
+        {HttpRequestType::GetRanking, "velmora GetRanking"},
+        {HttpRequestType::SaveProgress, "velmora SaveProgress"},
+        {HttpRequestType::SetAvatar, "velmora SetAvatar"},
+        {HttpRequestType::GetRankingPosition, "velmora GetRankingPosition"},
+        {HttpRequestType::SetFacebookId, "velmora SetFacebookId"},
+        {HttpRequestType::RegisterDevice, "velmora RegisterDevice"},
+        {HttpRequestType::FindGame, "VelmoraGameController FindGame"},
+        {HttpRequestType::NewMove, "VelmoraGameController NewMove"},
+        {HttpRequestType::GetRoomState, "VelmoraGameController GetRoomState"},
+        {HttpRequestType::CreateFacebookGame, "VelmoraGameController CreateFacebookGame"},
+        {HttpRequestType::GetWithFriendsGames, "VelmoraGameController GetWithFriendsGames"},
+        {HttpRequestType::UnmarkFriendsGame, "VelmoraGameController UnmarkFriendsGame"},
+    };
+    for (const auto& [type, arrival] : kinds) {
+        SCOPED_TRACE(arrival);
+        RecordingReceiver receiver;
+        w.manager->HttpRequest({type, R"({"google_id":"12345","ios":0})", &receiver});
+        ASSERT_TRUE(w.PumpUntil([&] { return !receiver.responses.empty(); }));
+        // The server writes its line before it answers.
+        const std::string text = Files::ReadAll(log).value_or("");
+        const size_t last = text.rfind("request: ");
+        ASSERT_NE(last, std::string::npos) << text;
+        const std::string line = text.substr(last, text.find('\n', last) - last);
+        EXPECT_TRUE(line.starts_with("request: " + std::string(arrival) + " (t=")) << line;
+    }
+}
+
+#endif
 
 TEST(RequestUrls, BaseAddressComesFromTheLanguagesStringTable) {
     TestApp app;

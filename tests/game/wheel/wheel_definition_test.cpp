@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/formats/Ini.h"
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/localization/LanguageController.h"
 #include "game/localization/Locales.h"
 #include "game/wheel/WheelManager.h"

@@ -13,7 +13,7 @@
 #include "game/board/SentencePanelController.h"
 #include "game/board/SolvingKeyboard.h"
 #include "game/game_room/GameRoomController.h"
-#include "game/game_room/GameRoomScene.h"
+#include "game/game_room_scene/GameRoomScene.h"
 #include "game/localization/LanguageController.h"
 #include "game/room_panels/BottomPanel.h"
 #include "game/room_panels/InputButtons.h"

@@ -1,6 +1,7 @@
 // check-content passes the shipped resources and names each problem of a broken copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/io/Resources.h"
@@ -14,8 +15,13 @@ using test::RunTool;
 
 TEST(CheckContent, ShippedResourcesAreClean) {
     test::ToolResult r = RunTool({"check-content"});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+    // One line that says what was looked at.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_TRUE(r.out.starts_with("check-content: no problems in ")) << r.out;
+    for (const char* check :
+         {"alphabets", "questions", "bot profiles", "names", "strings", "wheels"})
+        EXPECT_NE(r.out.find(check), std::string::npos) << check << " in " << r.out;
 }
 
 class BrokenContent : public ::testing::Test {

@@ -2,7 +2,14 @@
 // must not change what happens, and every wait of the game still passes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 #include "game/game_room/LevelSimulator.h"
+#include "support/TestApp.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +47,36 @@ TEST(LevelSimulator, EveryTurnButTheLastEndsWithTheNotificationPause) {
         ASSERT_TRUE(level.solved);
         EXPECT_GE(level.seconds, 2.6 * (level.turns - 1)) << level.turns << " turns";
     }
+}
+
+// The run keeps the question order and the name rotation to itself (in memory, not
+// in the player's files): the player's settings and files are as they were, and a
+// second run of the same seed plays the same levels again.
+TEST(LevelSimulator, LeavesThePlayersSettingsAndFilesAlone) {
+    test::TempDir player;
+    const std::filesystem::path previous = PersistentData::Path();
+    PersistentData::SetPath(player.path());
+    Settings::SetInt("males_index", 5);
+    ASSERT_TRUE(Settings::Flush());
+    auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator(player.path()))
+            all[entry.path().filename().string()] = Files::ReadAll(entry.path()).value_or("");
+        return all;
+    };
+    const auto before = files();
+
+    const auto first = Play(0.5, 3);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(PersistentData::Path(), player.path());
+    EXPECT_FALSE(Settings::MemoryOnly());
+    EXPECT_EQ(Settings::GetInt("males_index"), 5);
+    const auto second = Play(0.5, 3);
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].winner, second[i].winner) << i;
+        EXPECT_EQ(first[i].turns, second[i].turns) << i;
+    }
+    PersistentData::SetPath(previous);
 }
 
 }  // namespace

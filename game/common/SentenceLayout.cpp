@@ -1,4 +1,4 @@
-#include "game/board/SentenceLayout.h"
+#include "game/common/SentenceLayout.h"
 
 #include "game/localization/TextCase.h"
 

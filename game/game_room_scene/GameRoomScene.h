@@ -5,7 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
-#include "game/game_room/GameType.h"
+#include "game/common/GameType.h"
 #include "game/room_panels/RoomWallet.h"
 
 namespace velmora {

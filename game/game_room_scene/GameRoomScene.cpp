@@ -1,4 +1,4 @@
-#include "game/game_room/GameRoomScene.h"
+#include "game/game_room_scene/GameRoomScene.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
