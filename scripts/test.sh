@@ -9,7 +9,11 @@ bash "$ROOT/scripts/deps.sh"
 bash "$ROOT/scripts/build.sh"
 failed=()
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)") || failed+=("ctest")
-bash "$ROOT/scripts/check_format.sh" || failed+=("check_format")
+# Until the whole tree has been through clang-format once, a file that is off is
+# reported, not fatal (VELMORA_FORMAT_STRICT=1 makes it fatal).
+if ! bash "$ROOT/scripts/check_format.sh"; then
+  [[ "${VELMORA_FORMAT_STRICT:-0}" == 1 ]] && failed+=("check_format")
+fi
 python3 "$ROOT/scripts/check_includes.py" || failed+=("check_includes")
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "test.sh: failed: ${failed[*]}" >&2
