@@ -184,7 +184,7 @@ void BM_BotLevelToSolution(benchmark::State& state) {
                                                  "EARLY BIRDS#CATCH#THE WORM");
         for (const char* name : {"ADA", "BORIS", "CLEO"}) {
             auto* bot = room->engine->GeneratePlayer<BoardBot>(
-                static_cast<FrameColor>(room->engine->inGamePlayers.size()), name, "Avatars/bot",
+                static_cast<FrameColor>(room->engine->InGamePlayers().size()), name, "Avatars/bot",
                 0);
             bot->board = room->engine->Board();
             bot->pieces = &room->wheel.pieces;

@@ -39,7 +39,6 @@
 #include "game/server_client/ServerClientSettings.h"
 
 #ifdef VELMORA_HAS_SDL
-#include "app/velmora/Placeholder.h"
 #include "engine/backend/sdl/App.h"
 #endif
 
@@ -258,11 +257,7 @@ int main(int argc, char** argv) {
     });
 
     RegisterGameScenes(app.world());
-    std::string first = FirstScene(app.world());
-    if (first.empty()) {
-        app.world().RegisterScene("Placeholder", velmora::placeholder::Build);
-        first = "Placeholder";
-    }
+    const std::string first = FirstScene(app.world());
     // The run-wide services on their hosts, in order, before the login asks for them.
     velmora::GameRoomScene::EnsureServices();
     app.world().LoadScene(first);

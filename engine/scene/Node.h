@@ -7,7 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "engine/scene/Bind.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Weak.h"
 
@@ -28,9 +30,10 @@ class World;
 //   OnDisable   when it or its node stops being enabled/active, and before OnDestroy;
 //   OnDestroy   once, when it or its node is destroyed (at the end of the frame).
 // Routines and delayed calls belong to the component and stop when it is disabled,
-// deactivated or destroyed.
+// deactivated or destroyed; tweens a component makes with itself as the owner
+// (Tweens::Value(this, ...)) and events it listens to with Listen() end with it.
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -62,7 +65,14 @@ public:
     bool IsInvoking(std::string_view name) const;
     bool IsInvoking() const { return !invokes_.empty(); }
 
-protected:
+    // Calls `handler` on every raise of `event` until this component is destroyed; the
+    // handler may capture `this`.
+    template <typename... Args, typename F>
+    void Listen(Event<Args...>& event, F handler) {
+        listening_.push_back(event.Subscribe(Bind(this, std::move(handler))));
+    }
+
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -72,10 +82,11 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Node;
     friend class World;
     friend void Destroy(Component* component);
+    friend class Timer;
     struct PendingInvoke {
         std::string name;
         double due;
@@ -84,6 +95,11 @@ private:
         unsigned long long id;
     };
     void RunInvokes(double now);
+    // A delayed call found again by its id (0 when the component is not active).
+    unsigned long long Schedule(std::string name, double delaySeconds, double repeatSeconds,
+                                std::function<void()> fn);
+    void CancelScheduled(unsigned long long id);
+    bool IsScheduled(unsigned long long id) const;
     void Attach(Node* node);
     void RefreshActive();  // calls Awake/OnEnable/OnDisable to match the state
     void DoDestroy();
@@ -92,6 +108,7 @@ private:
     Lifetime lifetime_;
     RoutineSet routines_;
     std::vector<PendingInvoke> invokes_;
+    std::vector<Subscription> listening_;
     unsigned long long nextInvokeId_ = 1;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -108,7 +125,7 @@ using Behaviour = Component;
 // A screen object: a name, an active flag, the children and components it owns, and
 // its layout rectangle. Destroy() is deferred to the end of the frame.
 class Node {
-public:
+  public:
     explicit Node(std::string name = "Node");
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -136,7 +153,9 @@ public:
     std::unique_ptr<Node> DetachFromParent();
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0)); }
+    void SetAsLastSibling() {
+        SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0));
+    }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
 
     // Path of child names below this node: "Row_1/Slot_3". Null when absent.
@@ -156,15 +175,19 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_)
+                return t;
         return nullptr;
     }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy()) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
+        if (!includeInactive && !activeInHierarchy())
+            return nullptr;
+        if (auto* t = GetComponent<T>())
+            return t;
         for (auto& ch : children_)
-            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
     template <typename T>
@@ -176,7 +199,8 @@ public:
     template <typename T>
     T* GetComponentInParent() const {
         for (const Node* n = this; n; n = n->parent_)
-            if (auto* t = n->GetComponent<T>()) return t;
+            if (auto* t = n->GetComponent<T>())
+                return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -198,7 +222,7 @@ public:
     // The world this node lives in (through its root), or nullptr when detached.
     World* world() const;
 
-private:
+  private:
     friend class Component;
     friend class World;
     friend void Destroy(Node* node);
@@ -211,10 +235,13 @@ private:
     void DestroyNow();  // OnDisable/OnDestroy for the subtree, then children freed
     template <typename T>
     void CollectComponents(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy()) return;
+        if (!includeInactive && !activeInHierarchy())
+            return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
-        for (auto& ch : children_) ch->CollectComponents<T>(out, includeInactive);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_)
+                out.push_back(t);
+        for (auto& ch : children_)
+            ch->CollectComponents<T>(out, includeInactive);
     }
 
     std::string name_;

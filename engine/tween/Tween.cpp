@@ -34,9 +34,12 @@ struct SequenceEntry {
 
 struct TweenState {
     WeakRef<Node> owner;
-    // A component it also dies with; the pointer is read only while the token lives.
-    const Component* boundTo = nullptr;
-    std::weak_ptr<LifeToken> boundToken;
+    // Components it also dies with; a pointer is read only while its token lives.
+    struct Binding {
+        const Component* component;
+        std::weak_ptr<LifeToken> token;
+    };
+    std::vector<Binding> bindings;
     double duration = 0;
     double delay = 0;
     Ease ease = Ease::OutQuad;
@@ -66,8 +69,12 @@ struct TweenState {
 
     bool OwnerAlive() const {
         Node* n = owner.Get();
-        return n && !n->destroyPending() &&
-               !(boundTo && (boundToken.expired() || boundTo->destroyPending()));
+        if (!n || n->destroyPending())
+            return false;
+        for (const Binding& b : bindings)
+            if (b.token.expired() || b.component->destroyPending())
+                return false;
+        return true;
     }
     double LoopSpan() const { return duration * std::max(loops, 1); }
     double Span() const {
@@ -373,6 +380,16 @@ std::shared_ptr<TweenState> MakeValue(Node* owner, T from, T to, float duration,
     return t;
 }
 
+// Ties the tween to one more component: it ends once any of them goes.
+void BindState(TweenState& t, const Component* component) {
+    if (!component)
+        return;
+    for (const auto& b : t.bindings)
+        if (b.component == component && !b.token.expired())
+            return;
+    t.bindings.push_back({component, const_cast<Component*>(component)->lifetime().Token()});
+}
+
 // A tween of one of the owner's own layout values.
 template <typename T, typename Get, typename Set>
 std::shared_ptr<TweenState> MakeNodeTween(Node* node, T to, float duration, Get get, Set set) {
@@ -465,8 +482,7 @@ void TweenRef::BindToImpl(const Component* component) {
     auto* s = Live();
     if (!s || !component)
         return;
-    s->boundTo = component;
-    s->boundToken = const_cast<Component*>(component)->lifetime().Token();
+    detail::BindState(*s, component);
 }
 void TweenRef::OnUpdateImpl(std::function<void()> fn) {
     if (auto* s = Live())
@@ -611,6 +627,32 @@ TweenHandle Tweens::Value(Node* owner, Color from, Color to, float duration,
     return TweenHandle(detail::MakeValue<Color>(owner, from, to, duration, std::move(setter)));
 }
 
+namespace {
+// A component's own tween: on the component's node and ended with the component.
+template <typename T>
+TweenHandle ComponentValue(Component* owner, T from, T to, float duration,
+                           std::function<void(T)> setter) {
+    Node* node = owner ? owner->node() : nullptr;
+    TweenHandle handle = Tweens::Value(node, from, to, duration, std::move(setter));
+    return owner ? handle.BindTo(owner) : handle;
+}
+}  // namespace
+
+TweenHandle Tweens::Value(Component* owner, float from, float to, float duration,
+                          std::function<void(float)> setter) {
+    return ComponentValue<float>(owner, from, to, duration, std::move(setter));
+}
+
+TweenHandle Tweens::Value(Component* owner, Vec2 from, Vec2 to, float duration,
+                          std::function<void(Vec2)> setter) {
+    return ComponentValue<Vec2>(owner, from, to, duration, std::move(setter));
+}
+
+TweenHandle Tweens::Value(Component* owner, Color from, Color to, float duration,
+                          std::function<void(Color)> setter) {
+    return ComponentValue<Color>(owner, from, to, duration, std::move(setter));
+}
+
 TweenHandle Tweens::Move(Node* node, Vec2 to, float duration) {
     return TweenHandle(detail::MakeNodeTween<Vec2>(
         node, to, duration, [](Node& n) { return n.rect().anchoredPosition; },
@@ -658,8 +700,7 @@ TweenHandle Tweens::Fade(CanvasGroup* group, float to, float duration) {
                                       [group](float a) { group->alpha = a; });
     if (t) {
         t->begin = [group](detail::TweenState& s) { s.from = s.value = group->alpha; };
-        t->boundTo = group;
-        t->boundToken = group->lifetime().Token();
+        detail::BindState(*t, group);
     }
     return TweenHandle(std::move(t));
 }
@@ -672,10 +713,15 @@ TweenHandle Tweens::Fade(Graphic* graphic, float to, float duration) {
                                  [graphic](float a) { ImageExtension::SetAlpha(*graphic, a); });
     if (t) {
         t->begin = [graphic](detail::TweenState& s) { s.from = s.value = graphic->color.a; };
-        t->boundTo = graphic;
-        t->boundToken = graphic->lifetime().Token();
+        detail::BindState(*t, graphic);
     }
     return TweenHandle(std::move(t));
+}
+
+Sequence Tweens::NewSequence(Component* owner) {
+    if (!owner)
+        return NewSequence(static_cast<Node*>(nullptr));
+    return NewSequence(owner->node()).BindTo(owner);
 }
 
 Sequence Tweens::NewSequence(Node* owner) {

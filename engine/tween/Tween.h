@@ -115,7 +115,8 @@ class TweenOptions : public TweenRef {
         return self();
     }
     // Also ends (without callbacks) once this component is destroyed: for callbacks
-    // that reach into a component which may go before its node does.
+    // that reach into a component which may go before its node does. A tween may be
+    // bound to several components; it ends with the first of them to go.
     Self BindTo(const Component* component) {
         BindToImpl(component);
         return self();
@@ -200,6 +201,15 @@ class Tweens {
                              std::function<void(Vec2)> setter = {});
     static TweenHandle Value(Node* owner, Color from, Color to, float duration,
                              std::function<void(Color)> setter = {});
+    // The same, made by a component for itself: owned by the component's node and
+    // bound to the component, so callbacks into it never outlive it. Components use
+    // these (with `this`) rather than their node's.
+    static TweenHandle Value(Component* owner, float from, float to, float duration,
+                             std::function<void(float)> setter = {});
+    static TweenHandle Value(Component* owner, Vec2 from, Vec2 to, float duration,
+                             std::function<void(Vec2)> setter = {});
+    static TweenHandle Value(Component* owner, Color from, Color to, float duration,
+                             std::function<void(Color)> setter = {});
 
     // The node's own layout values, from what they are when the tween begins (after its
     // delay, or when a sequence reaches it) to `to`. The node is the owner.
@@ -218,6 +228,8 @@ class Tweens {
     static TweenHandle Fade(Graphic* graphic, float to, float duration);
 
     static Sequence NewSequence(Node* owner);
+    // On the component's node and bound to the component.
+    static Sequence NewSequence(Component* owner);
 
     // Return how many tweens and sequences were stopped.
     static int Stop(std::string_view id, bool complete = false);

@@ -45,7 +45,7 @@ void ConsonantPanel::OnPointerUp(PointerEventData&) {
 void ConsonantPanel::FadeOutHighlightThenKey() {
     FadeOutHighlight();
     auto fadeKey = [this] {
-        keyFade_ = Tweens::Value(node(), 1, 0, kKeyFadeSeconds, [this](float v) { FadeKeyStep(v); })
+        keyFade_ = Tweens::Value(this, 1, 0, kKeyFadeSeconds, [this](float v) { FadeKeyStep(v); })
                        .SetEase(Ease::Linear)
                        .BindTo(this);
     };

@@ -152,7 +152,7 @@ void KeyboardOkButton::FadeIn() {
         return;
     SetInteractable(true);
     fade_.Stop();
-    fade_ = Tweens::Value(node(), 0, 1, kFadeSeconds, [this](float v) { FadeStep(v); })
+    fade_ = Tweens::Value(this, 0, 1, kFadeSeconds, [this](float v) { FadeStep(v); })
                 .SetEase(Ease::Linear)
                 .BindTo(this);
 }
@@ -164,7 +164,7 @@ void KeyboardOkButton::FadeOut(bool immediately) {
         FadeStep(0);
         return;
     }
-    fade_ = Tweens::Value(node(), 1, 0, kFadeSeconds, [this](float v) { FadeStep(v); })
+    fade_ = Tweens::Value(this, 1, 0, kFadeSeconds, [this](float v) { FadeStep(v); })
                 .SetEase(Ease::Linear)
                 .BindTo(this);
 }

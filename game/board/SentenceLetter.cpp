@@ -182,11 +182,11 @@ void SentenceLetter::PlayUncoverAnimation(bool withSound) {
         audio_->PlayOneShot(uncoverAudio);
 
     auto fade = [this](float from, float to) {
-        return Tweens::Value(node(), from, to, kRevealFadeSeconds,
+        return Tweens::Value(this, from, to, kRevealFadeSeconds,
                              [this](float a) { SetRevealAlpha(a); })
             .SetEase(Ease::InOutSine);
     };
-    reveal_ = Tweens::NewSequence(node())
+    reveal_ = Tweens::NewSequence(this)
                   .Append(fade(0, 1))
                   .AppendCallback([this] {
                       letterShown_ = true;

@@ -61,7 +61,7 @@ void VowelPanel::PlayBought() {
     isPressed = false;
     Unmark();
     auto fadeKey = [this] {
-        keyFade_ = Tweens::Value(node(), 1, 0, kKeyFadeSeconds, [this](float v) { FadeKeyStep(v); })
+        keyFade_ = Tweens::Value(this, 1, 0, kKeyFadeSeconds, [this](float v) { FadeKeyStep(v); })
                        .SetEase(Ease::Linear)
                        .BindTo(this);
     };

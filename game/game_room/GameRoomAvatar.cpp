@@ -107,15 +107,15 @@ void GameRoomAvatar::ZoomIn(bool immediately) {
 
 void GameRoomAvatar::Zoom(float to, float seconds, bool immediately) {
     zoom_.Stop();
-    Node* self = node();
-    if (!self)
+    Node* seat = node();
+    if (!seat)
         return;
     if (immediately || seconds <= 0) {
-        self->rect().localScale = {to, to, to};
+        seat->rect().localScale = {to, to, to};
         return;
     }
-    zoom_ = Tweens::Value(self, self->rect().localScale.x, to, seconds, [self](float s) {
-                self->rect().localScale = {s, s, s};
+    zoom_ = Tweens::Value(this, seat->rect().localScale.x, to, seconds, [seat](float s) {
+                seat->rect().localScale = {s, s, s};
             }).SetEase(Ease::Linear);
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Bind.h"
 #include "engine/scene/Templates.h"
 #include "game/game_room/GameRoomAvatar.h"
 #include "game/game_room/RoomWheel.h"
@@ -71,7 +72,8 @@ const std::string& GetString(std::string_view key) {
 }  // namespace
 
 IGameRoomBottomPanel& GameRoomController::Panel() const {
-    return bottomPanel_ ? *bottomPanel_ : gNoBottomPanel;
+    IGameRoomBottomPanel* panel = bottomPanel_.Get();
+    return panel ? *panel : gNoBottomPanel;
 }
 
 IGameRoomBoard& GameRoomController::BoardOps() const {
@@ -82,7 +84,6 @@ IGameRoomBoard& GameRoomController::BoardOps() const {
 // Set-up
 
 void GameRoomController::Awake() {
-    instance = this;
     if (!playersAvatarsHolder) {
         Node* holder = node()->Find("Players");
         playersAvatarsHolder = holder ? holder : node()->FindDeep("Players");
@@ -105,6 +106,16 @@ void GameRoomController::SetBoard(IGameRoomBoard* board) {
     board_ = board;
     if (ownBoard_.get() != board)
         ownBoard_.reset();
+}
+
+void GameRoomController::SetBottomPanel(IGameRoomBottomPanel* panel) {
+    bottomPanel_.Reset(panel);
+    if (panel)
+        panel->SetInput({Bind(this, &GameRoomController::OnClickVowelButton),
+                         Bind(this, &GameRoomController::OnClickSpinButton),
+                         Bind(this, &GameRoomController::OnClickSolveButton),
+                         Bind(this, &GameRoomController::OnClickPassButton),
+                         Bind(this, &GameRoomController::RequestHintUse)});
 }
 
 void GameRoomController::SetWheel(IGameRoomWheel* wheel) {
@@ -141,8 +152,6 @@ void GameRoomController::OnDisable() {
 
 void GameRoomController::OnDestroy() {
     wheelSubscription_.Reset();
-    if (instance == this)
-        instance = nullptr;
 }
 
 void GameRoomController::SeatPlayer(std::unique_ptr<InGamePlayerLocal> player, FrameColor color,
@@ -231,7 +240,6 @@ void GameRoomController::SetNextTurn() {
     Log::Info("Set Next Turn");
     isTimesOut = false;
     ++turnsChanged;
-    sendLocalDataIndex = 0;
     // A field that arrives now belongs to nobody's turn.
     wheelSubscription_.Reset();
 
@@ -285,11 +293,11 @@ void GameRoomController::SetNextTurn() {
         const float seconds = roomTimeLeft ? roomTimeLeft() : 0.f;
         panel.SetupTime(seconds,
                         TimerSize() ? velmora::TimerSize::Large : velmora::TimerSize::Small,
-                        Guarded(&GameRoomController::OnTimesOut));
+                        Bind(this, &GameRoomController::OnTimesOut));
         panel.ShowTimer();
         panel.StartTimer();
     } else if (gameInfo.gameType == GameType::HOT_SEAT) {
-        panel.ShowWaitToStartPanel(turn, Guarded(&GameRoomController::HotSeatTurnStart));
+        panel.ShowWaitToStartPanel(turn, Bind(this, &GameRoomController::HotSeatTurnStart));
         panel.PauseTimer();
         panel.HideTimer();
     } else {
@@ -330,8 +338,8 @@ void GameRoomController::ProcessPlayerMove() {
                 CallAIMove();
                 break;
             }
-            panel.ShowVowelsKeyboard(Guarded(&GameRoomController::OnVowelSelected),
-                                     Guarded(&GameRoomController::OnVowelsSelectionCanceled));
+            panel.ShowVowelsKeyboard(Bind(this, &GameRoomController::OnVowelSelected),
+                                     Bind(this, &GameRoomController::OnVowelsSelectionCanceled));
             ShowMessage(GetString("gameroom_buy_vowel"));
             break;
         case AI_bot_state::choose_vowel:
@@ -345,8 +353,9 @@ void GameRoomController::ProcessPlayerMove() {
             }
             if (!isSolvingKeyboardShow) {
                 isSolvingKeyboardShow = true;
-                panel.ShowSolvingKeyboard(Guarded(&GameRoomController::OnSentenceSolvedPressed),
-                                          Guarded(&GameRoomController::OnSentenceSolvingCanceled));
+                panel.ShowSolvingKeyboard(
+                    Bind(this, &GameRoomController::OnSentenceSolvedPressed),
+                    Bind(this, &GameRoomController::OnSentenceSolvingCanceled));
             }
             ShowMessage(GetString("gameroom_solve_panel"));
             break;
@@ -382,12 +391,8 @@ void GameRoomController::ProcessPlayerMove() {
             if (wheel_) {
                 wheel_->Show();
                 wheelSubscription_.Reset();
-                WeakRef<GameRoomController> self(this);
-                wheelSubscription_ =
-                    wheel_->SubscribePieceSelected([self](const WheelPiece& piece) {
-                        if (auto* engine = self.Get())
-                            engine->OnWheelPieceSelected(piece);
-                    });
+                wheelSubscription_ = wheel_->SubscribePieceSelected(
+                    Bind(this, &GameRoomController::OnWheelPieceSelected));
             }
             panel.HideAll();
             break;
@@ -472,7 +477,7 @@ void GameRoomController::WheelFieldWon(InGamePlayerLocal& player, const WheelPie
         CallAIMove();
         return;
     }
-    panel.ShowConsonantsKeyboard(Guarded(&GameRoomController::OnConsonantSelected));
+    panel.ShowConsonantsKeyboard(Bind(this, &GameRoomController::OnConsonantSelected));
     std::string prize;
     if (piece.Type() == WheelPieceType::Hint)
         prize = "+" + std::to_string(piece.Value()) + GetString("prize_panel_hint");
@@ -500,9 +505,9 @@ void GameRoomController::ConsonantChosen(InGamePlayerLocal& player, const std::s
         DelayedNextTurn(NOTIFICATION_DELAY);
     } else {
         if (wheel_prize.cashType == CashType::Hint) {
-            if (wallet_) {
-                wallet_->AddHints(n);
-                wallet_->SavePreferences();
+            if (IGameRoomWallet* wallet = wallet_.Get()) {
+                wallet->AddHints(n);
+                wallet->SavePreferences();
             }
         } else if (wheel_prize.cashType == CashType::Cash) {
             player.SetMoney(ClampToMoney(static_cast<std::int64_t>(player.Money()) +
@@ -524,8 +529,8 @@ void GameRoomController::EndTurnOf(InGamePlayerLocal& player) {
 
 std::function<void()> GameRoomController::ContinuationFor(const InGamePlayerLocal& player) {
     if (player.IsBot())
-        return [this] { CallAIMove(); };
-    return [this] { ShowInputButtonWithCurrentState(); };
+        return Bind(this, &GameRoomController::CallAIMove);
+    return Bind(this, &GameRoomController::ShowInputButtonWithCurrentState);
 }
 
 void GameRoomController::CallAIMove() {
@@ -723,7 +728,7 @@ void GameRoomController::HotSeatTurnStart() {
     IGameRoomBottomPanel& panel = Panel();
     ShowInputButtonWithCurrentState();
     panel.SetupTime(HOTSEAT_TURN_TIME, velmora::TimerSize::Small,
-                    Guarded(&GameRoomController::OnTimesOut));
+                    Bind(this, &GameRoomController::OnTimesOut));
     panel.ShowTimer();
     panel.StartTimer();
 }
@@ -732,9 +737,10 @@ void GameRoomController::HotSeatTurnStart() {
 // Hints and the board
 
 void GameRoomController::RequestHintUse() {
-    if (levelOver_ || !wallet_ || !wallet_->ConsumeHints(1))
+    IGameRoomWallet* wallet = wallet_.Get();
+    if (levelOver_ || !wallet || !wallet->ConsumeHints(1))
         return;
-    wallet_->SavePreferences();
+    wallet->SavePreferences();
     const std::string letter = BoardOps().UseHintOnSentencePanel();
     if (!letter.empty())
         Panel().DisableLetter(letter);
@@ -763,23 +769,6 @@ void GameRoomController::ShowMessage(std::string title, std::string prize) {
 
 void GameRoomController::Notify(std::shared_ptr<const IActionData> data) {
     Panel().ShowNotification(std::move(data));
-}
-
-std::function<void()> GameRoomController::Guarded(void (GameRoomController::*fn)()) {
-    WeakRef<GameRoomController> self(this);
-    return [self, fn] {
-        if (auto* engine = self.Get())
-            (engine->*fn)();
-    };
-}
-
-std::function<void(const std::string&)> GameRoomController::Guarded(
-    void (GameRoomController::*fn)(const std::string&)) {
-    WeakRef<GameRoomController> self(this);
-    return [self, fn](const std::string& letter) {
-        if (auto* engine = self.Get())
-            (engine->*fn)(letter);
-    };
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Weak.h"
+#include "engine/scene/WeakInterface.h"
 #include "game/game_room/GameInfo.h"
 #include "game/game_room/GameRoomInterfaces.h"
 #include "game/game_room/InGamePlayerLocal.h"
@@ -35,29 +36,8 @@ class GameRoomController : public Behaviour {
     static constexpr float AFTER_WIN_DELAY = 0.15f;
     static constexpr float AFTER_LOSE_DELAY = 2.2f;
 
-    // The running room; none when no room is up.
-    static inline GameRoomController* instance = nullptr;
-
-    GameInfo gameInfo;
-    WeakRef<Node> playersAvatarsHolder;                             // "Players" below the room
-    std::vector<std::unique_ptr<InGamePlayerLocal>> inGamePlayers;  // seat order
-    int turn = -1;
-    bool active_buy_vowel_button = true;
-    bool show_spin_button = true;
-    int vowel_price = 200;
-    WheelPiece wheel_prize;
-    bool isRoomRequested = false;
-    bool updatingRoomDataEnabled = false;
     // Online modes: sends the local player's step before it is applied.
     std::function<void()> moveProcessPreprocessor;
-    bool isAnimating = false;
-    bool isTimesOut = false;
-    int turnsChanged = 0;
-    int sendLocalDataIndex = 0;
-    bool levelCompleted = false;
-    std::vector<std::string> keyboardLetters;  // to grey at the next human turn
-    AudioClip playerTurnAudio{"Sounds/player_turn"};
-    bool isSolvingKeyboardShow = false;
 
     // What the room is seated and synchronised with; set before the first frame.
     std::function<void()> createPlayers;   // seats the players of the mode
@@ -67,14 +47,20 @@ class GameRoomController : public Behaviour {
     // Runs once the board is solved, after the bottom panel is cleared.
     std::function<void()> levelCompletedHandler;
 
+    // The level played; set before the first frame.
+    void SetGameInfo(GameInfo info) { gameInfo = std::move(info); }
+    const GameInfo& GetGameInfo() const { return gameInfo; }
+
     void SetBoard(IGameRoomBoard* board);
     // Without one, the room takes the scene's wheel overlay on its first frame.
     void SetWheel(IGameRoomWheel* wheel);
-    void SetBottomPanel(IGameRoomBottomPanel* panel) { bottomPanel_ = panel; }
-    void SetWallet(IGameRoomWallet* wallet) { wallet_ = wallet; }
+    // The panel also gets the room's input handlers, bound to this engine. A panel or
+    // wallet that is a component reads as none once it is destroyed.
+    void SetBottomPanel(IGameRoomBottomPanel* panel);
+    void SetWallet(IGameRoomWallet* wallet) { wallet_.Reset(wallet); }
     IGameRoomBoard* Board() const { return board_; }
     IGameRoomWheel* Wheel() const { return wheel_; }
-    IGameRoomBottomPanel* BottomPanel() const { return bottomPanel_; }
+    IGameRoomBottomPanel* BottomPanel() const { return bottomPanel_.Get(); }
 
     // Seats a player: its seat view under the players' holder with the frame colour
     // and picture, then its name and money; appended in seat order.
@@ -95,7 +81,32 @@ class GameRoomController : public Behaviour {
     // A player without a seat view (tools).
     InGamePlayerLocal* AddPlayer(std::unique_ptr<InGamePlayerLocal> player);
 
+    // Seat order.
+    const std::vector<std::unique_ptr<InGamePlayerLocal>>& InGamePlayers() const {
+        return inGamePlayers;
+    }
     InGamePlayerLocal* CurrentPlayer() const;
+    // The seat on turn; -1 before the first turn.
+    int Turn() const { return turn; }
+    int TurnsChanged() const { return turnsChanged; }
+    int VowelPrice() const { return vowel_price; }
+    // The field of the last spin.
+    const WheelPiece& WheelPrize() const { return wheel_prize; }
+    // The turn's own allowances, before money and the board are counted in.
+    bool VowelButtonActive() const { return active_buy_vowel_button; }
+    bool SpinButtonShown() const { return show_spin_button; }
+    // A timed continuation is running; the time-out waits for it.
+    bool IsAnimating() const { return isAnimating; }
+    bool IsTimesOut() const { return isTimesOut; }
+    bool IsSolvingKeyboardShow() const { return isSolvingKeyboardShow; }
+    // Online: an opponent is on turn and the room data is polled.
+    bool UpdatingRoomDataEnabled() const { return updatingRoomDataEnabled; }
+    // Letters used before the room was opened, greyed at the next human turn.
+    void SetKeyboardLetters(std::vector<std::string> letters) {
+        keyboardLetters = std::move(letters);
+    }
+    const std::vector<std::string>& KeyboardLetters() const { return keyboardLetters; }
+    const AudioClip& PlayerTurnAudio() const { return playerTurnAudio; }
 
     bool VowelExists() const;
     bool ConsonantExists() const;
@@ -165,22 +176,34 @@ class GameRoomController : public Behaviour {
     bool IsOnline() const { return IsOnlineGame(gameInfo.gameType); }
     // The human on turn, for the input handlers; none otherwise.
     InGamePlayerLocal* HumanOnTurn() const;
-    // A callback that does nothing once this engine is gone.
-    std::function<void()> Guarded(void (GameRoomController::*fn)());
-    std::function<void(const std::string&)> Guarded(
-        void (GameRoomController::*fn)(const std::string&));
     // The parts, or silent stand-ins when the room was built without one.
     IGameRoomBottomPanel& Panel() const;
     IGameRoomBoard& BoardOps() const;
     void BeginWait();
     void EndWait();
 
+    GameInfo gameInfo;
+    WeakRef<Node> playersAvatarsHolder;                             // "Players" below the room
+    std::vector<std::unique_ptr<InGamePlayerLocal>> inGamePlayers;  // seat order
+    int turn = -1;
+    bool active_buy_vowel_button = true;
+    bool show_spin_button = true;
+    int vowel_price = 200;
+    WheelPiece wheel_prize;
+    bool updatingRoomDataEnabled = false;
+    bool isAnimating = false;
+    bool isTimesOut = false;
+    int turnsChanged = 0;
+    std::vector<std::string> keyboardLetters;  // to grey at the next human turn
+    AudioClip playerTurnAudio{"Sounds/player_turn"};
+    bool isSolvingKeyboardShow = false;
+
     IGameRoomBoard* board_ = nullptr;
     std::unique_ptr<IGameRoomBoard> ownBoard_;
     IGameRoomWheel* wheel_ = nullptr;
     std::unique_ptr<IGameRoomWheel> ownWheel_;
-    IGameRoomBottomPanel* bottomPanel_ = nullptr;
-    IGameRoomWallet* wallet_ = nullptr;
+    WeakInterface<IGameRoomBottomPanel> bottomPanel_;
+    WeakInterface<IGameRoomWallet> wallet_;
     AudioSource* audio_ = nullptr;
     Subscription wheelSubscription_;
     int waits_ = 0;

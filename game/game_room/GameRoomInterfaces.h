@@ -104,6 +104,17 @@ enum class TimerSize : std::int32_t {
     Large = 1,  // the long time format
 };
 
+// What the local player asks of the room through the bottom panel: the four turn
+// buttons and the hint button. The engine hands them in bound to itself, so a press
+// that lands after the room has gone does nothing.
+struct GameRoomInput {
+    std::function<void()> buyVowel;
+    std::function<void()> spinWheel;
+    std::function<void()> solve;
+    std::function<void()> pass;
+    std::function<void()> useHint;
+};
+
 // The bottom panel as the engine drives it. Every call that shows a panel hides the
 // one that was up before.
 class IGameRoomBottomPanel {
@@ -112,6 +123,9 @@ class IGameRoomBottomPanel {
     using Action = std::function<void()>;
 
     virtual ~IGameRoomBottomPanel() = default;
+
+    // Where the panel's buttons go; given once, when the engine takes the panel.
+    virtual void SetInput(GameRoomInput input) { (void)input; }
 
     // Hides the active panel and the hint button.
     virtual void HideAll() = 0;

@@ -51,11 +51,7 @@ void GameRoomSetup::Connect() {
     if (!engine_)
         return;
     loaded_ = true;
-    WeakRef<GameRoomSetup> self(this);
-    engine_->createPlayers = [self] {
-        if (auto* setup = self.Get())
-            setup->CreatePlayers();
-    };
+    engine_->createPlayers = Bind(this, &GameRoomSetup::CreatePlayers);
     LoadLevelData();
 }
 
@@ -122,7 +118,7 @@ void GameRoomSetup::LoadLevelData() {
     info.levelType = d.LevelType();
     info.worldId = d.WorldID();
     if (engine_)
-        engine_->gameInfo = std::move(info);
+        engine_->SetGameInfo(std::move(info));
 
     if (auto* online = dynamic_cast<const OnlineLevelData*>(&d)) {
         networkRoomData = online->Room();
@@ -177,7 +173,7 @@ std::vector<PlayerInfo> GameRoomSetup::GeneratePlayers(LevelType levelType) {
 void GameRoomSetup::CreatePlayers() {
     if (!engine_ || !levelData)
         return;
-    if (!engine_->inGamePlayers.empty()) {
+    if (!engine_->InGamePlayers().empty()) {
         Log::Warning("Game room: players are seated already");
         return;
     }
@@ -196,7 +192,7 @@ void GameRoomSetup::CreatePlayers() {
                 SeatOnline(*networkRoomData, d.GameType() == GameType::MULTIPLAYER_FACEBOOK);
             break;
     }
-    if (engine_->inGamePlayers.empty())
+    if (engine_->InGamePlayers().empty())
         Log::Error("Game room: nobody to seat for game type " +
                    std::to_string(static_cast<int>(d.GameType())));
 }
@@ -216,7 +212,7 @@ void GameRoomSetup::SeatStory(LevelType levelType) {
         auto bot = std::make_unique<InGameBotLocal>(engine_->Board(), Rng());
         InGameBotLocal* raw = bot.get();
         engine_->GeneratePlayer(std::move(bot), FrameColor::BLUE, you, picture, 0);
-        GameInfo normal = engine_->gameInfo;
+        GameInfo normal = engine_->GetGameInfo();
         normal.levelType = LevelType::Normal;
         raw->SetGameInfo(normal);
         raw->Setup(pieces);

@@ -16,10 +16,6 @@ InGameBotLocal::InGameBotLocal(IGameRoomBoard* board, RandomGenerator& rng)
     isBot = true;
 }
 
-InGameBotLocal::~InGameBotLocal() {
-    CancelWait();
-}
-
 void InGameBotLocal::SetGameInfo(const GameInfo& info) {
     InGamePlayerLocal::SetGameInfo(info);
     profile.Load(info.worldId, info.levelType);
@@ -43,7 +39,7 @@ void InGameBotLocal::ResetState() {
 void InGameBotLocal::EndTurn() {
     next_state = AI_bot_state::unknown_minus_2;
     state = AI_bot_state::unknown_minus_2;
-    CancelWait();
+    moveTimer_.Cancel();
 }
 
 Component* InGameBotLocal::WaitHost() const {
@@ -52,22 +48,16 @@ Component* InGameBotLocal::WaitHost() const {
     return gameRoomController;
 }
 
-void InGameBotLocal::CancelWait() {
-    if (Component* host = waitHost_.Get())
-        host->CancelInvoke(kMoveInvoke);
-    waitHost_.Reset(nullptr);
-}
-
 void InGameBotLocal::EnableAI() {
-    CancelWait();
+    moveTimer_.Cancel();
     Component* host = WaitHost();
     if (!host) {
         AIMove();
         return;
     }
-    waitHost_.Reset(host);
-    host->Invoke(kMoveInvoke, GameplayHelper::GetTime(state, boughtVowel, spinnedWheel),
-                 [this] { AIMove(); });
+    // The timer is this player's own: it cannot call a player that has gone.
+    moveTimer_.Start(*host, GameplayHelper::GetTime(state, boughtVowel, spinnedWheel),
+                     [this] { AIMove(); });
 }
 
 BoardView InGameBotLocal::ReadBoard() const {
@@ -92,7 +82,7 @@ void InGameBotLocal::AIMove() {
             next_state = S::want_to_buy_vowel;
             break;
         case S::want_to_buy_vowel: {
-            const int price = gameRoomController ? gameRoomController->vowel_price : 200;
+            const int price = gameRoomController ? gameRoomController->VowelPrice() : 200;
             // The draw is made only when buying is possible at all.
             const bool buy = money >= price && !view.notGuessedVowels.empty() &&
                              rng_->Range(0.f, 1.f) <= profile.chance_to_buy_vowels;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/scene/Timer.h"
 #include "game/game_room/BotProfile.h"
 #include "game/game_room/InGamePlayerLocal.h"
 
@@ -18,10 +19,7 @@ class IGameRoomBoard;
 // the action result, then ask the engine to process the move.
 class InGameBotLocal : public InGamePlayerLocal, public IPlayerAI {
   public:
-    static constexpr const char* kMoveInvoke = "InGameBotLocal.AIMove";
-
     explicit InGameBotLocal(IGameRoomBoard* board, RandomGenerator& rng = Random::General());
-    ~InGameBotLocal() override;
 
     // Loads the two profiles of the level and draws this opponent's chances.
     void SetGameInfo(const GameInfo& info) override;
@@ -34,7 +32,8 @@ class InGameBotLocal : public InGamePlayerLocal, public IPlayerAI {
     bool HaveNextMove() const override { return true; }
     void SetMoveID(int) override {}
     // The first step of a turn follows after GameplayHelper::GetTime, on the seat's
-    // view (or the engine when the seat has none), so stopping that view cancels it.
+    // view (or the engine when the seat has none), so stopping that view cancels it,
+    // and so does the end of the turn or of this player.
     void EnableAI() override;
     void DisableAI() override {}
     void AIMove() override;
@@ -49,11 +48,10 @@ class InGameBotLocal : public InGamePlayerLocal, public IPlayerAI {
   private:
     Component* WaitHost() const;
     BoardView ReadBoard() const;
-    void CancelWait();
 
     IGameRoomBoard* board_;
     RandomGenerator* rng_;
-    WeakRef<Component> waitHost_;
+    Timer moveTimer_;
 };
 
 }  // namespace velmora

@@ -16,7 +16,7 @@ class GameRoomController;
 // What goes with a state: nothing, a decision or a verdict, a letter, or a won field.
 using ActionResult = std::variant<std::monostate, bool, std::string, WheelPiece>;
 
-// A seat in the game room. A human on this device is a plain instance; computer and
+// A seat in the game room. A human on this device is this class itself; computer and
 // remote opponents derive from it. A player tells the engine what it did only by
 // setting its state and action result and asking the engine to process the move.
 class InGamePlayerLocal {

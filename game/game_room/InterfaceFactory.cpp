@@ -7,7 +7,6 @@
 #include "engine/scene/Templates.h"
 #include "engine/scene/World.h"
 #include "game/game_room/GameRoomAvatar.h"
-#include "game/startup/CenterPanelManager.h"
 
 namespace velmora {
 
@@ -61,22 +60,6 @@ Node* InterfaceFactory::Create(const std::string& name) const {
     return Templates::Create(name, *parent);
 }
 
-Node* InterfaceFactory::CreateOptionsPanel() {
-    return Create(kOptionsPanel);
-}
-
-Node* InterfaceFactory::CreateRegisterPanel(std::function<void()> callback, bool closeEnabled) {
-    Node* panel = Create(kRegisterPanel);
-    if (panel)
-        if (auto* nick = panel->GetComponent<IRegisterPanel>())
-            nick->Setup(std::move(callback), closeEnabled);
-    return panel;
-}
-
-Node* InterfaceFactory::CreatePickAvatarPanel() {
-    return Create(kPickAvatarPanel);
-}
-
 GameRoomAvatar* InterfaceFactory::GenerateAvatar(FrameColor color, Node& parent) {
     GameRoomAvatar* seat = nullptr;
     if (Templates::Has(kAvatar))
@@ -86,18 +69,6 @@ GameRoomAvatar* InterfaceFactory::GenerateAvatar(FrameColor color, Node& parent)
         seat = GameRoomAvatar::Build(parent);
     seat->SetFrameColor(color);
     return seat;
-}
-
-Node* InterfaceFactory::CreateActionNotification(ActionNotifications::ActionType type,
-                                                 Node& parent) {
-    auto it = std::find_if(actionsData.begin(), actionsData.end(),
-                           [type](const ActionPrefab& a) { return a.type == type; });
-    if (it == actionsData.end()) {
-        Log::Warning("Interface Factory: no notification for action " +
-                     std::to_string(static_cast<int>(type)));
-        return nullptr;
-    }
-    return Templates::Create(it->actionPrefab, parent);
 }
 
 Node* InterfaceFactory::CreateSummaryPanel(const UI::Summary::SummarySpawnData& spawnData) {
@@ -116,34 +87,6 @@ Node* InterfaceFactory::CreateSummaryPanel(const UI::Summary::SummarySpawnData& 
         if (auto* summary = panel->GetComponent<UI::Summary::ISummaryPanel>())
             summary->Setup(spawnData.data);
     return panel;
-}
-
-Node* InterfaceFactory::CreateRankingPanel() {
-    return Create(rankingPanel);
-}
-
-Node* InterfaceFactory::CreateWaitingPanel() {
-    Node* panel = Create(waitingPanel);
-    currentWaitingPanel = panel;
-    return panel;
-}
-
-void InterfaceFactory::DestroyCurrentWaitingPanel() {
-    if (Node* panel = currentWaitingPanel.Get())
-        Destroy(panel);
-    currentWaitingPanel = nullptr;
-}
-
-Node* InterfaceFactory::CreateNetworkProblemsPanel(std::function<void()> onPanelHided) {
-    Node* panel = Create(networkProblemPanel);
-    if (panel)
-        if (auto* center = panel->GetComponent<CenterPanelManager>())
-            center->Setup(std::move(onPanelHided));
-    return panel;
-}
-
-Node* InterfaceFactory::CreateFacebookGameCreator() {
-    return Create(facebookCreatorPanel);
 }
 
 }  // namespace velmora

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Weak.h"
 #include "game/common/GameType.h"
-#include "game/game_room/ActionNotifications.h"
 #include "game/game_room/PlayerStates.h"
 #include "game/game_room/SummaryPanel.h"
 
@@ -15,30 +13,17 @@ namespace velmora {
 class GameRoomAvatar;
 class Node;
 
-// A panel made by the factory that takes the nick panel's two settings.
-class IRegisterPanel {
-  public:
-    virtual ~IRegisterPanel() = default;
-    virtual void Setup(std::function<void()> callback, bool closeEnabled) = 0;
-};
-
-// The panels the game room and the menus create, by template name. One shared
-// instance; new panels go under `panelsParent`, or the scene root when it is unset.
+// The panels the game room and the menus create, by template name. One factory for
+// the run; new panels go under `panelsParent`, or the scene root when it is unset.
+// A panel's maker comes here with the panel's template.
 class InterfaceFactory {
   public:
-    struct ActionPrefab {
-        ActionNotifications::ActionType type;
-        std::string actionPrefab;
-    };
     struct SummaryPanels {
         std::vector<GameType> gameTypes;
         std::string winPanel;
         std::string losePanel;
     };
 
-    static constexpr const char* kOptionsPanel = "UI_Options";
-    static constexpr const char* kRegisterPanel = "UI_NickPanel";
-    static constexpr const char* kPickAvatarPanel = "UI_PickAvatarPanel";
     static constexpr const char* kAvatar = "Prefabs/GameRoom_Avatar";
 
     static InterfaceFactory& Shared();
@@ -47,28 +32,13 @@ class InterfaceFactory {
 
     InterfaceFactory();
 
-    std::vector<ActionPrefab> actionsData;
     std::vector<SummaryPanels> summaryPanels;
-    std::string rankingPanel = "UI_RankingPanel";
-    std::string waitingPanel = "UI_WaitingPanel";
-    std::string networkProblemPanel = "UI_NetworkProblemsPanel";
-    std::string facebookCreatorPanel = "UI_FacebookGameCreator";
-    WeakRef<Node> currentWaitingPanel;
     WeakRef<Node> panelsParent;
 
-    Node* CreateOptionsPanel();
-    Node* CreateRegisterPanel(std::function<void()> callback, bool closeEnabled);
-    Node* CreatePickAvatarPanel();
     GameRoomAvatar* GenerateAvatar(FrameColor color, Node& parent);
-    Node* CreateActionNotification(ActionNotifications::ActionType type, Node& parent);
     // The win or lose panel of the first group that lists the game type, set up with
     // the data. Null (and an error line) when no group lists it.
     Node* CreateSummaryPanel(const UI::Summary::SummarySpawnData& spawnData);
-    Node* CreateRankingPanel();
-    Node* CreateWaitingPanel();
-    void DestroyCurrentWaitingPanel();
-    Node* CreateNetworkProblemsPanel(std::function<void()> onPanelHided);
-    Node* CreateFacebookGameCreator();
 
   private:
     Node* Parent() const;

@@ -81,23 +81,17 @@ void GameRoomLevelEnd::Connect() {
     engine_ = node()->GetComponent<GameRoomController>();
     if (!engine_)
         return;
-    WeakRef<GameRoomLevelEnd> self(this);
-    engine_->levelCompletedHandler = [self] {
-        if (auto* end = self.Get())
-            end->OnLevelCompleted();
-    };
+    engine_->levelCompletedHandler = Bind(this, &GameRoomLevelEnd::OnLevelCompleted);
 }
 
 void GameRoomLevelEnd::OnEnable() {
-    WeakRef<GameRoomLevelEnd> self(this);
-    continueSubscription_ = Events::UI::SummaryPanelContinue.Subscribe([self] {
-        if (auto* end = self.Get())
-            end->LoadNextLevel();
-    });
-    restartSubscription_ = Events::UI::SummaryPanelRestart.Subscribe([self] {
-        if (auto* end = self.Get())
-            end->Replay();
-    });
+    // Continuing from a finished friends game also releases it on the server.
+    continueSubscription_ = Events::UI::SummaryPanelContinue.Subscribe(Bind(this, [this] {
+        LoadNextLevel();
+        RemoveGameRoom();
+    }));
+    restartSubscription_ =
+        Events::UI::SummaryPanelRestart.Subscribe(Bind(this, &GameRoomLevelEnd::Replay));
 }
 
 void GameRoomLevelEnd::OnDisable() {
@@ -132,7 +126,7 @@ std::pair<bool, SummaryData> GameRoomLevelEnd::GetGameSummary() const {
         return {false, data};
     data.avatar = current->Avatar();
     data.frameColor = current->FrameType();
-    switch (engine_->gameInfo.gameType) {
+    switch (engine_->GetGameInfo().gameType) {
         case GameType::SINGLEPLAYER: {
             data.name = current->PlayerName();
             data.winAmount = current->Money();
@@ -168,7 +162,7 @@ void GameRoomLevelEnd::OnLevelCompleted() {
     won_ = won;
     Globals* globals = Globals::Instance();
     const LevelType levelType = globals && globals->levelData ? globals->levelData->LevelType()
-                                                              : engine_->gameInfo.levelType;
+                                                              : engine_->GetGameInfo().levelType;
     if (won) {
         if (ProgressManager* progress = Progress())
             progress->IncrementLevelProgress(levelType);
@@ -183,7 +177,7 @@ void GameRoomLevelEnd::OnLevelCompleted() {
             won ? ProgressionStatus::Complete : ProgressionStatus::Fail, setup->progression01,
             setup->progression02);
 
-    SummarySpawnData spawnData{engine_->gameInfo.gameType, won, data};
+    SummarySpawnData spawnData{engine_->GetGameInfo().gameType, won, data};
     StartRoutine(ShowSummary(spawnData, won ? GameRoomController::AFTER_WIN_DELAY
                                             : GameRoomController::AFTER_LOSE_DELAY));
 
@@ -196,7 +190,7 @@ Routine GameRoomLevelEnd::ShowSummary(SummarySpawnData spawnData, float delay) {
     co_await WaitSeconds{delay};
     InterfaceFactory::Shared().CreateSummaryPanel(spawnData);
     if (engine_) {
-        engine_->levelCompleted = true;
+        levelCompleted_ = true;
         if (IGameRoomBottomPanel* panel = engine_->BottomPanel())
             panel->HideMessage();
     }
@@ -213,7 +207,7 @@ void GameRoomLevelEnd::LoadScene(std::string_view name) {
 
 void GameRoomLevelEnd::LoadNextLevel() {
     // Only a story level has a next round; the other modes go back to their menus.
-    const bool story = engine_ && engine_->gameInfo.gameType == GameType::SINGLEPLAYER;
+    const bool story = engine_ && engine_->GetGameInfo().gameType == GameType::SINGLEPLAYER;
     UserPreferences* prefs = UserPreferences::Instance();
     if (!story || !prefs || prefs->playerData.currentLevelTransition <= 0) {
         ReturnToMenu();
@@ -231,8 +225,8 @@ void GameRoomLevelEnd::ReturnToMenu() {
 }
 
 void GameRoomLevelEnd::RemoveGameRoom() {
-    if (!engine_ || engine_->gameInfo.gameType != GameType::MULTIPLAYER_FACEBOOK ||
-        !engine_->levelCompleted)
+    if (!engine_ || engine_->GetGameInfo().gameType != GameType::MULTIPLAYER_FACEBOOK ||
+        !levelCompleted_)
         return;
     const GameRoomSetup* setup = Setup();
     if (!setup || !setup->networkRoomData)

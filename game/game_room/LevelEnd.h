@@ -46,6 +46,8 @@ class GameRoomLevelEnd : public Behaviour {
     GameRoomController* Engine() const { return engine_; }
     // Whether the level's result reported a win (valid once the level is over).
     bool Won() const { return won_; }
+    // The summary panel is up: the level is over for the player too.
+    bool LevelCompleted() const { return levelCompleted_; }
 
   protected:
     void Awake() override;
@@ -63,6 +65,7 @@ class GameRoomLevelEnd : public Behaviour {
     Subscription continueSubscription_;
     Subscription restartSubscription_;
     bool won_ = false;
+    bool levelCompleted_ = false;
 };
 
 }  // namespace velmora

@@ -195,7 +195,7 @@ LevelSimulator::Level LevelSimulator::PlayLevel() {
     bool done = false;
     engine->levelCompletedHandler = [&] {
         done = true;
-        result.winner = engine->turn;
+        result.winner = engine->Turn();
         const InGamePlayerLocal* winner = engine->CurrentPlayer();
         result.byGuess = winner && winner->State() == AI_bot_state::correct_guess_sentence;
     };
@@ -206,7 +206,7 @@ LevelSimulator::Level LevelSimulator::PlayLevel() {
         ++frames;
     }
     result.solved = done;
-    result.turns = engine->turnsChanged;
+    result.turns = engine->TurnsChanged();
     result.seconds = frames * s.options.frameTime;
     engine->levelCompletedHandler = nullptr;
     Destroy(room);

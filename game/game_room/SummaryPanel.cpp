@@ -99,17 +99,10 @@ void SummaryPanel::DefineConnections() {
     if (connected_)
         return;
     connected_ = true;
-    WeakRef<SummaryPanel> self(this);
     if (auto* button = ChildComponent<Button>(*node(), "Content/ContinueButton"))
-        continueClick_ = button->onClick.Subscribe([self] {
-            if (auto* p = self.Get())
-                p->OnContinue();
-        });
+        Listen(button->onClick, [this] { OnContinue(); });
     if (auto* button = ChildComponent<Button>(*node(), "Content/RestartButton"))
-        restartClick_ = button->onClick.Subscribe([self] {
-            if (auto* p = self.Get())
-                p->OnRestart();
-        });
+        Listen(button->onClick, [this] { OnRestart(); });
 }
 
 void SummaryPanel::Start() {
@@ -118,11 +111,7 @@ void SummaryPanel::Start() {
         OnPanelApear();
         return;
     }
-    WeakRef<SummaryPanel> self(this);
-    animation->OnPanelShow = [self] {
-        if (auto* p = self.Get())
-            p->OnPanelApear();
-    };
+    animation->OnPanelShow = Bind(this, &SummaryPanel::OnPanelApear);
     animation->FadeIn();
 }
 
@@ -142,10 +131,8 @@ void SummaryPanel::Setup(const SummaryData& data) {
 }
 
 void SummaryPanel::OnContinue() {
+    // The room's end of level listens, and releases a finished friends game too.
     Events::UI::SummaryPanelContinue.Invoke();
-    if (GameRoomController* room = GameRoomController::instance)
-        if (auto* end = room->node()->GetComponent<GameRoomLevelEnd>())
-            end->RemoveGameRoom();
 }
 
 void SummaryPanel::OnRestart() {
@@ -223,14 +210,10 @@ void SummaryMoney::OnPanelApear() {
     if (currency)
         currency->rect().localScale = {1, 1, 1};
     Log::Info("Animating!");
-    WeakRef<SummaryMoney> self(this);
-    Sequence sequence = Tweens::NewSequence(node());
+    Sequence sequence = Tweens::NewSequence(this);
     if (currency)
         sequence.Insert(0.05f, Tweens::Scale(currency, 1.25f, bounceTime).SetEase(Ease::OutBounce));
-    sequence.InsertCallback(bounceTime - 0.05f, [self] {
-        if (auto* money = self.Get())
-            money->UpdateWinAmount();
-    });
+    sequence.InsertCallback(bounceTime - 0.05f, [this] { UpdateWinAmount(); });
     if (currency)
         sequence.Insert(bounceTime + 0.1f, Tweens::Scale(currency, 1.f, sclaeBackTime));
 }

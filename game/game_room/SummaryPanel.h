@@ -72,7 +72,6 @@ class SummaryPanel : public Behaviour, public ISummaryPanel {
     void OnPanelApear();
 
     SummaryData data_;
-    Subscription continueClick_, restartClick_;
     bool connected_ = false;
     bool appeared_ = false;
 };

@@ -24,6 +24,7 @@
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/room_panels/BottomPanel.h"
+#include "game/room_panels/RoomWallet.h"
 #include "game/room_panels/UI_ActionNotification.h"
 #include "game/room_panels/UI_BottomPanelMessages.h"
 #include "game/story_mode/ProgressManager.h"
@@ -92,7 +93,7 @@ LanguageController* LanguageControllerHost::Ensure() {
 }
 
 void LanguageControllerHost::OnDestroy() {
-    // Its destructor hands the instance slot back.
+    // Its destructor hands the language slot back.
     controller_.reset();
 }
 
@@ -219,9 +220,7 @@ void Build(Node& root) {
     auto* scene = room->AddComponent<GameRoomSceneController>();
     auto* engine = room->AddComponent<GameRoomController>();
     engine->SetBottomPanel(panel);
-    engine->SetWallet(scene->Wallet());
-    if (panel)
-        panel->SetRoomController(engine);
+    engine->SetWallet(room->AddComponent<RoomWallet>());
     auto* setup = room->AddComponent<GameRoomSetup>();
     setup->computerLocalSeat = computerLocalSeat;
     auto* levelEnd = room->AddComponent<GameRoomLevelEnd>();
@@ -240,17 +239,11 @@ void Build(Node& root) {
 // Wiring
 
 void GameRoomSceneController::OnEnable() {
-    WeakRef<GameRoomSceneController> self(this);
-    auto bind = [self](void (GameRoomSceneController::*fn)()) {
-        return [self, fn] {
-            if (auto* c = self.Get())
-                (c->*fn)();
-        };
-    };
-    continue_ =
-        Events::UI::SummaryPanelContinue.Subscribe(bind(&GameRoomSceneController::OnContinue));
-    restart_ = Events::UI::SummaryPanelRestart.Subscribe(bind(&GameRoomSceneController::OnRestart));
-    back_ = Application::onBack().Subscribe(bind(&GameRoomSceneController::OnBack));
+    continue_ = Events::UI::SummaryPanelContinue.Subscribe(
+        Bind(this, &GameRoomSceneController::OnContinue));
+    restart_ =
+        Events::UI::SummaryPanelRestart.Subscribe(Bind(this, &GameRoomSceneController::OnRestart));
+    back_ = Application::onBack().Subscribe(Bind(this, &GameRoomSceneController::OnBack));
     // A phone may end a program in the background without a word: the record is
     // written when focus goes, and once more when the program ends.
     focus_ = Application::onFocus().Subscribe([](bool focused) {

@@ -6,7 +6,6 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
 #include "game/common/GameType.h"
-#include "game/room_panels/RoomWallet.h"
 
 namespace velmora {
 
@@ -80,7 +79,7 @@ void Build(Node& root);
 
 }  // namespace GameRoomScene
 
-// The room's own wiring: the hint wallet handed to the engine, the level description
+// The room's own wiring: the level description
 // of a continue or a restart, saving the record when the program goes to the
 // background or ends, and the back key.
 class GameRoomSceneController : public Behaviour {
@@ -90,8 +89,6 @@ class GameRoomSceneController : public Behaviour {
     GameRoomLevelEnd* levelEnd = nullptr;
     BottomPanel* bottomPanel = nullptr;
     SentencePanelController* board = nullptr;
-
-    IGameRoomWallet* Wallet() { return &wallet_; }
 
     // The description the next load of the room plays. Continue: the level the story
     // progress stands at now (the next game of the same level, or the next level);
@@ -113,7 +110,6 @@ class GameRoomSceneController : public Behaviour {
     void OnBack();
     static void SaveRecord();
 
-    RoomWallet wallet_;
     Subscription continue_, restart_, back_, focus_, quit_;
 };
 

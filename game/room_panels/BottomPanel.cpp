@@ -5,7 +5,6 @@
 #include "game/board/ConsonantsKeyboard.h"
 #include "game/board/SolvingKeyboard.h"
 #include "game/board/VowelsKeyboard.h"
-#include "game/game_room/GameRoomController.h"
 #include "game/player_state/Globals.h"
 #include "game/room_panels/HintButton.h"
 #include "game/room_panels/InputButtons.h"
@@ -72,23 +71,16 @@ void BottomPanel::DefineConnections() {
     solvingPanel_ = KeyboardPanel<SolvingKeyboard>(solvingKeyboard);
 }
 
-void BottomPanel::SetRoomController(GameRoomController* controller) {
+void BottomPanel::SetInput(GameRoomInput input) {
     DefineConnections();
     if (hintButton)
-        hintButton->roomController = controller;
+        hintButton->onHintRequested = std::move(input.useHint);
     if (!bottomPanel)
         return;
-    WeakRef<GameRoomController> room(controller);
-    auto call = [room](void (GameRoomController::*fn)()) {
-        return [room, fn] {
-            if (auto* engine = room.Get())
-                (engine->*fn)();
-        };
-    };
-    bottomPanel->onVowel = call(&GameRoomController::OnClickVowelButton);
-    bottomPanel->onSpin = call(&GameRoomController::OnClickSpinButton);
-    bottomPanel->onSolve = call(&GameRoomController::OnClickSolveButton);
-    bottomPanel->onPass = call(&GameRoomController::OnClickPassButton);
+    bottomPanel->onVowel = std::move(input.buyVowel);
+    bottomPanel->onSpin = std::move(input.spinWheel);
+    bottomPanel->onSolve = std::move(input.solve);
+    bottomPanel->onPass = std::move(input.pass);
 }
 
 IBottomPanel* BottomPanel::InputButtonsPanel() {

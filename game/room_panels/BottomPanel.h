@@ -12,7 +12,6 @@
 namespace velmora {
 
 class ConsonantsKeyboard;
-class GameRoomController;
 class HintButton;
 class InputButtons;
 class SolvingKeyboard;
@@ -72,8 +71,8 @@ class BottomPanel : public Behaviour, public IGameRoomBottomPanel {
     Vec2 expandedBigSize;
     Vec2 expandedSize;
 
-    // The engine whose handlers the buttons call; the running room's when unset.
-    void SetRoomController(GameRoomController* controller);
+    // The engine's handlers for the input buttons and the hint button.
+    void SetInput(GameRoomInput input) override;
 
     void HideAll() override;
     void ShowInputButtons(bool isVowelActive, bool isSpinActive, bool vowelsExists,

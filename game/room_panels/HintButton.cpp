@@ -4,7 +4,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/board/KeyboardKey.h"
-#include "game/game_room/GameRoomController.h"
 #include "game/player_state/Wallet.h"
 
 namespace velmora {
@@ -47,7 +46,7 @@ void HintButton::DefineConnections() {
         hintLight = c->GetComponent<Image>();
     if (Node* c = node()->Find("HintImage"))
         hintImage = c->GetComponent<Image>();
-    canvasGroup = node()->GetComponent<CanvasGroup>();
+    ConnectFade({kMoveSeconds, Ease::Linear, TouchGate::None, false});
 }
 
 bool HintButton::IsSwitchedOn() const {
@@ -82,21 +81,19 @@ void HintButton::Hide() {
     if (!canvasGroup)
         return;
     canvasGroup->blocksRaycasts = false;
-    fade_.Stop();
-    fade_ = Tweens::Fade(canvasGroup, 0, kHideSeconds).SetEase(Ease::Linear);
+    FadeTo(0, kHideSeconds);
 }
 
 void HintButton::MoveToPositionX(float x, float y) {
     if (!canvasGroup || !node())
         return;
     canvasGroup->interactable = false;
-    fade_.Stop();
-    fade_ = Tweens::Fade(canvasGroup, 1, kMoveSeconds).SetEase(Ease::Linear);
+    FadeTo(1, kMoveSeconds);
     move_.Stop();
-    move_ = Tweens::Move(node(), {x, y}, kMoveSeconds).SetEase(Ease::OutCubic).OnComplete([this] {
-        if (canvasGroup)
-            canvasGroup->interactable = true;
-    });
+    move_ = Tweens::Move(node(), {x, y}, kMoveSeconds)
+                .SetEase(Ease::OutCubic)
+                .BindTo(this)
+                .OnComplete([this] { canvasGroup->interactable = true; });
 }
 
 void HintButton::OnDefaultPosition() {
@@ -138,12 +135,8 @@ void HintButton::OnPointerUp(PointerEventData&) {
     FadeOutGlow();
     if (!AcceptsTouch())
         return;  // hidden while held
-    if (onHintRequested) {
-        auto handler = onHintRequested;
+    if (auto handler = onHintRequested)
         handler();
-    } else if (auto* room = roomController ? roomController.Get() : GameRoomController::instance) {
-        room->RequestHintUse();
-    }
     // The last hint used ends with the no-hints sound too.
     const bool none = !Wallet::InfinityHints() && Wallet::Hints() <= 0;
     KeyboardKey::PlaySound(none ? noHintsAudio : pressAudio);

@@ -6,21 +6,19 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Weak.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/PointerEvents.h"
+#include "game/ui_animation/FadingPanel.h"
 
 namespace velmora {
 
-class CanvasGroup;
-class GameRoomController;
 class Image;
 class Text;
 
 // The hint button floating above the bottom panel in the local player's turn. A
 // press asks the turn engine to use a hint; its glow reminds the player of it now
 // and then.
-class HintButton : public Behaviour,
+class HintButton : public FadingPanel,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerExitHandler {
@@ -36,14 +34,12 @@ class HintButton : public Behaviour,
 
     Image* hintLight = nullptr;  // "HintLight"
     Image* hintImage = nullptr;  // "HintImage"
-    CanvasGroup* canvasGroup = nullptr;
     bool isPressed = false;
     float centerPosition = 0;
     float leftPosition = -110;
     float verticalPosition = 0;
     bool isActive = false;
-    // Where a press goes; the running room's engine when unset.
-    WeakRef<GameRoomController> roomController;
+    // Where a press goes (the room's hint handler); nothing happens while unset.
     std::function<void()> onHintRequested;
     AudioClip pressAudio{"Sounds/hint"};
     AudioClip noHintsAudio{"Sounds/no_hints"};
@@ -81,7 +77,6 @@ class HintButton : public Behaviour,
 
     Glow mode_ = Glow::None;
     double glow_ = 0;
-    TweenHandle fade_;
     TweenHandle move_;
     bool connected_ = false;
 };

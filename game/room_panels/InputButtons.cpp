@@ -3,7 +3,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "game/game_room/GameRoomController.h"
 #include "game/localization/LanguageController.h"
 
 namespace velmora {
@@ -66,19 +65,7 @@ InputButtons* InputButtons::Build(Node& parent) {
 void InputButtons::Awake() {
     DefineConnections();
     // Out of sight until the first turn asks for the buttons.
-    if (canvas)
-        canvas->SetEnabled(false);
-    if (canvasGroup)
-        canvasGroup->alpha = 0;
-    if (raycaster)
-        raycaster->SetEnabled(false);
-}
-
-void InputButtons::OnDestroy() {
-    vowelClick_.Reset();
-    spinClick_.Reset();
-    solveClick_.Reset();
-    passClick_.Reset();
+    StartHidden();
 }
 
 void InputButtons::DefineConnections() {
@@ -100,31 +87,22 @@ void InputButtons::DefineConnections() {
     _passButton = button("PassButton");
     _noVowelsText = text("NoVowelsText");
     _noConsonantsText = text("NoConsonantsText");
-    canvas = n->GetComponent<Canvas>();
-    canvasGroup = n->GetComponent<CanvasGroup>();
-    raycaster = n->GetComponent<GraphicRaycaster>();
+    ConnectFade({kFadeSeconds, Ease::Linear, TouchGate::Raycaster, false});
 
-    auto engine = [](void (GameRoomController::*fn)()) {
-        return [fn] {
-            if (auto* room = GameRoomController::instance)
-                (room->*fn)();
-        };
-    };
-    auto wire = [this](Button* b, Subscription& s, std::function<void()>& handler,
-                       std::function<void()> fallback) {
+    auto wire = [this](Button* b, std::function<void()>& handler) {
         if (!b)
             return;
-        s = b->onClick.Subscribe([this, &handler, fallback] {
-            if (!isVisible_)
+        Listen(b->onClick, [this, &handler] {
+            if (!IsVisible())
                 return;  // a tap that lands while the buttons fade out
-            auto h = handler ? handler : fallback;
-            h();
+            if (auto h = handler)
+                h();
         });
     };
-    wire(_vowelButton, vowelClick_, onVowel, engine(&GameRoomController::OnClickVowelButton));
-    wire(_spinButton, spinClick_, onSpin, engine(&GameRoomController::OnClickSpinButton));
-    wire(_solveButton, solveClick_, onSolve, engine(&GameRoomController::OnClickSolveButton));
-    wire(_passButton, passClick_, onPass, engine(&GameRoomController::OnClickPassButton));
+    wire(_vowelButton, onVowel);
+    wire(_spinButton, onSpin);
+    wire(_solveButton, onSolve);
+    wire(_passButton, onPass);
 }
 
 void InputButtons::SetUp(bool isVowelButtonVisible, bool isSpinButtonVisible, bool vowelsExists,
@@ -138,34 +116,6 @@ void InputButtons::SetUp(bool isVowelButtonVisible, bool isSpinButtonVisible, bo
         _noVowelsText->node()->SetActive(!vowelsExists);
     if (_noConsonantsText)
         _noConsonantsText->node()->SetActive(!consonantsExists);
-}
-
-void InputButtons::Show() {
-    if (isVisible_)
-        return;
-    isVisible_ = true;
-    if (canvas)
-        canvas->SetEnabled(true);
-    if (raycaster)
-        raycaster->SetEnabled(false);
-    fade_.Stop();
-    if (!canvasGroup)
-        return;
-    fade_ = Tweens::Fade(canvasGroup, 1, kFadeSeconds).SetEase(Ease::Linear).OnComplete([this] {
-        if (raycaster)
-            raycaster->SetEnabled(true);
-    });
-}
-
-void InputButtons::Hide() {
-    if (!isVisible_)
-        return;
-    isVisible_ = false;
-    if (raycaster)
-        raycaster->SetEnabled(false);
-    fade_.Stop();
-    if (canvasGroup)
-        fade_ = Tweens::Fade(canvasGroup, 0, kFadeSeconds).SetEase(Ease::Linear);
 }
 
 }  // namespace velmora

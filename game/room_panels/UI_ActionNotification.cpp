@@ -118,7 +118,7 @@ void UI_SolveNotification::Setup(const IActionData& data) {
 void UI_SolveNotification::FadeIn() {
     if (!node()->activeInHierarchy() || sequence.IsActive())
         return;
-    sequence = Tweens::NewSequence(node());
+    sequence = Tweens::NewSequence(this);
     if (canvasGroup)
         sequence.Insert(0, Tweens::Fade(canvasGroup, 1, 0.45f).SetEase(Ease::Linear));
     if (!correct_ && incorrectIcon)

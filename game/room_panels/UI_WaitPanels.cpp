@@ -45,36 +45,8 @@ UI_WaitForMovePanel* UI_WaitForMovePanel::Build(Node& parent) {
 }
 
 void UI_WaitForMovePanel::Awake() {
-    canvas = node()->GetComponent<Canvas>();
-    canvasGroup = node()->GetComponent<CanvasGroup>();
-    if (canvas)
-        canvas->SetEnabled(false);
-    if (canvasGroup)
-        canvasGroup->alpha = 0;
-}
-
-void UI_WaitForMovePanel::Show() {
-    if (isVisible_)
-        return;
-    isVisible_ = true;
-    if (canvas)
-        canvas->SetEnabled(true);
-    fade_.Stop();
-    if (canvasGroup)
-        fade_ = Tweens::Fade(canvasGroup, 1, kFadeSeconds).SetEase(Ease::Linear);
-}
-
-void UI_WaitForMovePanel::Hide() {
-    if (!isVisible_)
-        return;
-    isVisible_ = false;
-    fade_.Stop();
-    if (!canvasGroup)
-        return;
-    fade_ = Tweens::Fade(canvasGroup, 0, kFadeSeconds).SetEase(Ease::Linear).OnComplete([this] {
-        if (canvas)
-            canvas->SetEnabled(false);
-    });
+    ConnectFade({kFadeSeconds, Ease::Linear, TouchGate::None, true});
+    StartHidden();
 }
 
 // ---------------------------------------------------------------------------------
@@ -94,19 +66,13 @@ UI_WaitToStartPanel* UI_WaitToStartPanel::Build(Node& parent) {
 }
 
 void UI_WaitToStartPanel::Awake() {
-    canvas = node()->GetComponent<Canvas>();
-    canvasGroup = node()->GetComponent<CanvasGroup>();
+    ConnectFade({kFadeSeconds, Ease::Linear, TouchGate::Interactable, true});
     if (Node* c = node()->Find("PlayerIDText"))
         playerIDText = c->GetComponent<Text>();
     if (Node* c = node()->Find("ReadyButton"))
         if (auto* button = c->GetComponent<Button>())
-            readyClick_ = button->onClick.Subscribe([this] { OnReadyPressed(); });
-    if (canvas)
-        canvas->SetEnabled(false);
-    if (canvasGroup) {
-        canvasGroup->alpha = 0;
-        canvasGroup->interactable = false;
-    }
+            Listen(button->onClick, [this] { OnReadyPressed(); });
+    StartHidden();
 }
 
 void UI_WaitToStartPanel::Setup(int playerTurn, std::function<void()> onStartGame) {
@@ -115,39 +81,10 @@ void UI_WaitToStartPanel::Setup(int playerTurn, std::function<void()> onStartGam
     onReadyPressed = std::move(onStartGame);
 }
 
-void UI_WaitToStartPanel::Show() {
-    if (isVisible_)
-        return;
-    fade_.Stop();
-    isVisible_ = true;
-    if (canvas)
-        canvas->SetEnabled(true);
-    if (!canvasGroup)
-        return;
-    canvasGroup->interactable = false;
-    fade_ = Tweens::Fade(canvasGroup, 1, kFadeSeconds).SetEase(Ease::Linear).OnComplete([this] {
-        canvasGroup->interactable = true;
-    });
-}
-
-void UI_WaitToStartPanel::Hide() {
-    if (!isVisible_)
-        return;
-    fade_.Stop();
-    isVisible_ = false;
-    if (!canvasGroup)
-        return;
-    canvasGroup->interactable = false;
-    fade_ = Tweens::Fade(canvasGroup, 0, kFadeSeconds).SetEase(Ease::Linear).OnComplete([this] {
-        if (canvas)
-            canvas->SetEnabled(false);
-    });
-}
-
 void UI_WaitToStartPanel::OnReadyPressed() {
     // The button ignores taps while the group is not interactable; a call from
     // elsewhere during the fades is refused the same way.
-    if (!isVisible_ || !canvasGroup || !canvasGroup->interactable)
+    if (!IsVisible() || !canvasGroup || !canvasGroup->interactable)
         return;
     auto handler = onReadyPressed;
     if (handler)

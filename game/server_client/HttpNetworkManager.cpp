@@ -137,7 +137,7 @@ void HttpNetworkManager::StartAttempt() {
         headers.emplace_back(kIdentityHeader, identityToken);
     HttpTimeouts limits{timeout, timeout};
     transfer_ = client_.Post(currentUrl_, std::move(body), headers, limits,
-                             [this](const HttpResult& result) { OnAttemptDone(result); });
+                             Bind(this, &HttpNetworkManager::OnAttemptDone));
 }
 
 void HttpNetworkManager::OnAttemptDone(const HttpResult& result) {

@@ -11,40 +11,31 @@ void CenterPanelManager::Awake() {
 }
 
 void CenterPanelManager::DefineConnections() {
-    group_ = node()->GetComponent<CanvasGroup>();
-    if (!group_)
-        group_ = node()->AddComponent<CanvasGroup>();
+    // The panel's own ease (out-quad), unlike the bottom panel's linear fades.
+    ConnectFade({fadeTime, Ease::OutQuad, TouchGate::Interactable, false});
     if (Node* ok = node()->FindDeep("OkButton"))
         if (auto* button = ok->GetComponent<Button>())
-            okClick_ = button->onClick.Subscribe([this] { OnAcceptButton(); });
+            Listen(button->onClick, [this] { OnAcceptButton(); });
     if (Node* close = node()->FindDeep("CloseButton"))
         if (auto* button = close->GetComponent<Button>())
-            closeClick_ = button->onClick.Subscribe([this] { OnCloseButton(); });
+            Listen(button->onClick, [this] { OnCloseButton(); });
     // Hidden until the fade-in begins.
-    group_->alpha = 0;
-    group_->interactable = false;
+    canvasGroup->alpha = 0;
+    canvasGroup->interactable = false;
 }
 
 void CenterPanelManager::Start() {
     fading_ = true;
-    Fade(1, [this] {
+    SetFadeSeconds(fadeTime);
+    FadeShow([this] {
         shown_ = true;
         fading_ = false;
-        group_->interactable = true;
     });
 }
 
 void CenterPanelManager::SetOnOkButtonAction(std::function<void()> action) {
     if (action)
         okActions_.push_back(std::move(action));
-}
-
-void CenterPanelManager::Fade(float to, std::function<void()> done) {
-    fade_.Stop();
-    group_->interactable = false;
-    fade_ = Tweens::Value(node(), group_->alpha, to, fadeTime, [this](float a) {
-                group_->alpha = a;
-            }).OnComplete(std::move(done));
 }
 
 void CenterPanelManager::OnAcceptButton() {
@@ -54,7 +45,8 @@ void CenterPanelManager::OnAcceptButton() {
     fading_ = true;
     for (auto& action : okActions_)
         action();
-    Fade(0, [this] {
+    SetFadeSeconds(fadeTime);
+    FadeHide([this] {
         fading_ = false;
         shown_ = false;
         // The callback may load another scene or open another panel; this one is done.
@@ -70,7 +62,8 @@ void CenterPanelManager::OnCloseButton() {
         return;
     closing_ = true;
     fading_ = true;
-    Fade(0, [this] {
+    SetFadeSeconds(fadeTime);
+    FadeHide([this] {
         fading_ = false;
         shown_ = false;
         Destroy(node());

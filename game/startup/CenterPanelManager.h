@@ -3,21 +3,19 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Event.h"
 #include "engine/scene/Node.h"
-#include "engine/tween/Tween.h"
+#include "game/ui_animation/FadingPanel.h"
 
 namespace velmora {
 
 class Button;
-class CanvasGroup;
 
 // A centred message panel with an accept ("OkButton") and a close ("CloseButton")
 // button. It fades in when it appears; while it is fading it ignores both buttons.
 // Accept fades it out and then runs the callback of Setup(); close only fades it out.
 // Once faded out the panel is destroyed, so the screen that opened it can open it
 // again later.
-class CenterPanelManager : public Component {
+class CenterPanelManager : public FadingPanel {
   public:
     float fadeTime = 0.3f;
 
@@ -38,13 +36,9 @@ class CenterPanelManager : public Component {
 
   private:
     void DefineConnections();
-    void Fade(float to, std::function<void()> done);
 
-    CanvasGroup* group_ = nullptr;
     std::function<void()> callback_;
     std::vector<std::function<void()>> okActions_;
-    Subscription okClick_, closeClick_;
-    TweenHandle fade_;
     bool shown_ = false;
     bool fading_ = false;
     bool closing_ = false;

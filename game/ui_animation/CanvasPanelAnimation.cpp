@@ -52,7 +52,7 @@ void CanvasPanelAnimation::SetAnimationProgress(float progress) {
 
 void CanvasPanelAnimation::Fade(float to, Ease ease, bool hiding) {
     fade_.Stop();
-    fade_ = Tweens::Value(node(), animationProgress, to, animationTime,
+    fade_ = Tweens::Value(this, animationProgress, to, animationTime,
                           [this, hiding](float p) {
                               // A fade-out's first step may land on the progress it
                               // starts from; re-applying 1 there would announce a show

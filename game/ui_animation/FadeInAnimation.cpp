@@ -12,10 +12,9 @@ void FadeInAnimation::Start() {
     if (!group) {
         // Listeners still hear the end, on time, so a screen waiting for it goes on.
         Log::Warning("FadeInAnimation on '" + node()->name() + "' has no CanvasGroup");
-        fade_ = Tweens::Value(node(), 0.f, 1.f, fadeInTime)
-                    .BindTo(this)
-                    .SetDelay(kStartDelay)
-                    .OnComplete([this] { Completed(); });
+        fade_ = Tweens::Value(this, 0.f, 1.f, fadeInTime).SetDelay(kStartDelay).OnComplete([this] {
+            Completed();
+        });
         return;
     }
     group->alpha = 0;

@@ -161,7 +161,7 @@ void UIWheel::Show() {
     SetDrawn(true);
     animation_.Stop();
     animation_ =
-        Tweens::Value(node(), 0.f, 1.f, animationTime, [this](float v) { SetAnimationProgress(v); })
+        Tweens::Value(this, 0.f, 1.f, animationTime, [this](float v) { SetAnimationProgress(v); })
             .SetDelay(kShowDelay)
             .SetEase(Ease::OutBack)
             .OnComplete([this] { visible = true; });
@@ -171,7 +171,7 @@ void UIWheel::Hide() {
     isRotationAnimationPlaying = false;
     animation_.Stop();
     animation_ =
-        Tweens::Value(node(), 1.f, 0.f, animationTime, [this](float v) { SetAnimationProgress(v); })
+        Tweens::Value(this, 1.f, 0.f, animationTime, [this](float v) { SetAnimationProgress(v); })
             .SetDelay(kHideDelay)
             .SetEase(Ease::OutBack)
             .OnComplete([this] { SetDrawn(false); });

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's SVG pictures: avatars, seat frames, keyboard keys, the bottom
-panel, notifications, the summary, buttons, the background and the placeholder.
+panel, notifications, the summary, buttons, and the background.
 The wheel's and the board's pictures are drawn elsewhere.
 
     python3 scripts/art/draw_pictures.py [RESOURCES_DIR]
@@ -571,19 +571,6 @@ def game_room():
     return s
 
 
-def placeholder():
-    s = Svg(100, 100)
-    s.rect(0, 0, 100, 100, fill="#ff5fd2")
-    for i in range(-1, 6):
-        x = i * 28
-        s.path("M%d 0 L%d 0 L%d 100 L%d 100 Z" % (x, x + 14, x - 86, x - 100), fill="#2a1450", fill_opacity=0.25)
-    s.rect(3, 3, 94, 94, fill="none", stroke="#ffffff", stroke_width=4)
-    s.path("M36 38 C36 22 64 22 64 38 C64 50 50 50 50 62", fill="none", stroke="#ffffff", stroke_width=9,
-           stroke_linecap="round")
-    s.circle(50, 78, 6, fill="#ffffff")
-    return s
-
-
 # ---------------------------------------------------------------- bottom panel
 
 def panel_background():
@@ -842,7 +829,6 @@ def main():
     button_generic().save("Buttons/button")
     button_close().save("Buttons/close")
     game_room().save("Backgrounds/game_room")
-    placeholder().save("placeholder")
 
 
 if __name__ == "__main__":

@@ -228,8 +228,9 @@ TEST_F(TweenOwnerTest, OwnerDestroyedByItsOwnFinalUpdateSkipsCompletion) {
 
 TEST_F(TweenOwnerTest, NullOwnerMakesAnInertHandle) {
     LogCapture log;
-    auto h =
-        Tweens::Value(nullptr, 0.f, 1.f, 0.5f, r.Setter()).SetId("x").OnComplete(r.Completion());
+    auto h = Tweens::Value(static_cast<Node*>(nullptr), 0.f, 1.f, 0.5f, r.Setter())
+                 .SetId("x")
+                 .OnComplete(r.Completion());
     EXPECT_FALSE(h.IsActive());
     EXPECT_TRUE(log.Contains("owner"));
     w.Frames(40);

@@ -13,6 +13,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Timer.h"
 #include "game/board/SentencePanelController.h"
 #include "game/game_room/GameRoomAvatar.h"
 #include "game/game_room/GameRoomController.h"
@@ -199,7 +200,7 @@ class ScriptedBot : public InGamePlayerLocal, public IPlayerAI {
     void EnableAI() override {
         ++enabled;
         if (auto* seat = GetGameRoomAvatar())
-            seat->Invoke("AIMove", 0, [this] { AIMove(); });
+            move_.Start(*seat, 0, [this] { AIMove(); });
     }
     void DisableAI() override { ++disabled; }
     void ResetState() override {
@@ -210,9 +211,11 @@ class ScriptedBot : public InGamePlayerLocal, public IPlayerAI {
     void EndTurn() override {
         ++endTurns;
         SetState(AI_bot_state::unknown_minus_2);
-        if (auto* seat = GetGameRoomAvatar())
-            seat->CancelInvoke("AIMove");
+        move_.Cancel();
     }
+
+  private:
+    Timer move_;
 };
 
 inline const std::vector<std::string>& EnglishVowels() {
@@ -267,9 +270,11 @@ struct Room {
         board->SetAlphabet(EnglishVowels(), EnglishConsonants());
         wheel.pieces = AuthoredWheelPieces();
         engine = node->AddComponent<GameRoomController>();
-        engine->gameInfo.sentence = std::move(sentence);
-        engine->gameInfo.hint = std::move(hint);
-        engine->gameInfo.gameType = type;
+        GameInfo info;
+        info.sentence = std::move(sentence);
+        info.hint = std::move(hint);
+        info.gameType = type;
+        engine->SetGameInfo(std::move(info));
         engine->SetWheel(&wheel);
         engine->SetBottomPanel(&panel);
         engine->SetWallet(&wallet);
@@ -283,12 +288,12 @@ struct Room {
     }
 
     InGamePlayerLocal* Human(std::string name = "YOU", int money = 0) {
-        auto color = static_cast<FrameColor>(engine->inGamePlayers.size());
+        auto color = static_cast<FrameColor>(engine->InGamePlayers().size());
         return engine->GeneratePlayer<InGamePlayerLocal>(color, std::move(name), "Avatars/you",
                                                          money);
     }
     ScriptedBot* Bot(std::string name = "BOT", int money = 0) {
-        auto color = static_cast<FrameColor>(engine->inGamePlayers.size());
+        auto color = static_cast<FrameColor>(engine->InGamePlayers().size());
         return engine->GeneratePlayer<ScriptedBot>(color, std::move(name), "Avatars/" + name,
                                                    money);
     }

@@ -127,20 +127,31 @@ TEST_F(TurnEngine, ConsonantPaysTheFieldPerTileAndOffersTheButtonsAfterTheNotifi
     EXPECT_EQ(card.Amount(), 2);
     EXPECT_EQ(panel().disabledLetters.back(), "N");
     EXPECT_EQ(board().GetUncoverLettersAmount("N"), 0);
-    EXPECT_TRUE(engine().isAnimating);
+    EXPECT_TRUE(engine().IsAnimating());
 
     app.Advance(2.55);
     EXPECT_EQ(panel().inputButtons.size(), buttonsBefore);  // nothing to press during the wait
     app.Advance(0.1);
     ASSERT_EQ(panel().inputButtons.size(), buttonsBefore + 1);
-    EXPECT_FALSE(engine().isAnimating);
+    EXPECT_FALSE(engine().IsAnimating());
     EXPECT_EQ(room->Current(), you);
     const auto& b = panel().LastButtons();
     EXPECT_TRUE(b.isVowelActive);  // 200 is enough for a vowel
     EXPECT_TRUE(b.isSpinActive);   // story mode: spin again
 }
 
-TEST_F(TurnEngine, AFlickOfTheRealWheelDecidesTheField) {
+// The same flick lands where the spin's random jitter sends it. The seed of that draw
+// is fixed per case, so each case lands on a known field and both outcomes are played:
+// a money field opens the consonants, a losing field costs the money and the turn.
+struct FlickCase {
+    std::uint32_t seed;
+    WheelPieceType lands;
+};
+
+class RealWheelFlick : public TurnEngine, public ::testing::WithParamInterface<FlickCase> {};
+
+TEST_P(RealWheelFlick, DecidesTheField) {
+    const FlickCase c = GetParam();
     Make(GameType::SINGLEPLAYER, "BANANA BREAD");
     room->UseRealWheel();
     auto* you = room->Human("YOU", 1000);
@@ -154,10 +165,13 @@ TEST_F(TurnEngine, AFlickOfTheRealWheelDecidesTheField) {
 
     engine().OnClickSpinButton();
     ASSERT_TRUE(app.AdvanceUntil([&] { return overlay->IsInputEnable(); }, 1.0));
+    Random::General().Seed(c.seed);
     app.Drag({560, 900}, {160, 900}, 0.08);
     ASSERT_TRUE(app.AdvanceUntil([&] { return !chosen.empty(); }, 10));
     ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(engine().wheel_prize.Type(), chosen[0].Type());
+    ASSERT_EQ(chosen[0].Type(), c.lands)
+        << "seed " << c.seed << " landed on " << WheelPieceTypeName(chosen[0].Type());
+    EXPECT_EQ(engine().WheelPrize().Type(), c.lands);
     EXPECT_FALSE(overlay->visible);
     if (WheelHelper::IsLoosingPiece(chosen[0])) {
         EXPECT_EQ(you->Money(), GameRoomController::MoneyAfterLosingField(chosen[0], 1000));
@@ -165,8 +179,19 @@ TEST_F(TurnEngine, AFlickOfTheRealWheelDecidesTheField) {
         EXPECT_EQ(room->Current(), bot);
     } else {
         EXPECT_EQ(panel().active, Panel::Consonants);
+        EXPECT_EQ(you->Money(), 1000) << "a field pays per letter found, not for landing";
+        EXPECT_EQ(room->Current(), you);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RealWheelFlick,
+                         ::testing::Values(FlickCase{1, WheelPieceType::Bankrupt_Thin},
+                                           FlickCase{3, WheelPieceType::Cash500_Fat}),
+                         [](const auto& info) {
+                             return WheelHelper::IsLoosingPiece(test::Piece(info.param.lands))
+                                        ? "LosingField"
+                                        : "MoneyField";
+                         });
 
 // ---------------------------------------------------------------------------------
 // Spins and vowels per turn
@@ -211,8 +236,8 @@ TEST_F(TurnEngine, HotSeatAllowsOneSpinAndOneVowelPerTurn) {
     // The next seat starts afresh.
     engine().OnClickPassButton();
     EXPECT_EQ(panel().waitToStartTurn, 1);
-    EXPECT_TRUE(engine().show_spin_button);
-    EXPECT_TRUE(engine().active_buy_vowel_button);
+    EXPECT_TRUE(engine().SpinButtonShown());
+    EXPECT_TRUE(engine().VowelButtonActive());
 }
 
 TEST_F(TurnEngine, StoryModeOffersTheVowelAgainAfterARightConsonant) {
@@ -360,7 +385,7 @@ TEST_F(TurnEngine, AHintMidTurnKeepsThePlayerStateAndMoney) {
     EXPECT_EQ(panel().active, Panel::Vowels);
     app.Advance(1);
     EXPECT_EQ(room->Current(), you);
-    EXPECT_FALSE(engine().isAnimating);
+    EXPECT_FALSE(engine().IsAnimating());
 }
 
 // ---------------------------------------------------------------------------------
@@ -393,7 +418,7 @@ TEST_F(TurnEngine, ARightHumanSolutionEndsTheLevel) {
     TypeSolution();
     panel().onSolveAccept();
     EXPECT_EQ(winner, you);
-    EXPECT_FALSE(engine().isSolvingKeyboardShow);
+    EXPECT_FALSE(engine().IsSolvingKeyboardShow());
 }
 
 TEST_F(TurnEngine, AComputerSolutionIsToldAndEitherWinsOrPassesAfterTheNotification) {
@@ -441,14 +466,14 @@ TEST_F(TurnEngine, ATimeOutDuringTheWaitBecomesAPassWhenTheWaitEnds) {
     panel().Press("N");
     app.Advance(1);
     panel().TimeOut();
-    EXPECT_TRUE(engine().isTimesOut);
+    EXPECT_TRUE(engine().IsTimesOut());
     EXPECT_EQ(room->Current(), anna);
     const auto buttons = panel().inputButtons.size();
     app.Advance(1.7);
     EXPECT_EQ(room->Current()->PlayerName(), "BEN");
     EXPECT_EQ(panel().inputButtons.size(), buttons);  // ANNA got no buttons back
     EXPECT_EQ(panel().active, Panel::WaitToStart);
-    EXPECT_FALSE(engine().isTimesOut);
+    EXPECT_FALSE(engine().IsTimesOut());
     EXPECT_EQ(anna->Money(), 200);
 }
 
@@ -464,7 +489,7 @@ TEST_F(TurnEngine, ATimeOutWhileSolvingPassesAndLeavesTheKeyboardUsable) {
     board().SetSolvingCharacter("B");
     panel().TimeOut();
     EXPECT_EQ(room->Current()->PlayerName(), "BEN");
-    EXPECT_FALSE(engine().isSolvingKeyboardShow);
+    EXPECT_FALSE(engine().IsSolvingKeyboardShow());
     for (auto* tile : board().slotsWithChar)
         EXPECT_FALSE(tile->isOccupied);
     EXPECT_GE(room->wheel.hideCount, 1);
@@ -498,10 +523,10 @@ TEST_F(TurnEngine, OnlineTurnsRunTheRoomClockAndWaitForRemoteMoves) {
     engine().moveProcessPreprocessor = [&] { ++sent; };
     engine().updateGameRoom = [&] { ++polls; };
     engine().roomTimeLeft = [] { return 3600.f * 20; };
-    engine().keyboardLetters = {"A", "N"};  // used in moves made before the room was opened
+    engine().SetKeyboardLetters({"A", "N"});  // used in moves made before the room was opened
     Begin();
     EXPECT_EQ(panel().disabledLetters, (std::vector<std::string>{"A", "N"}));
-    EXPECT_TRUE(engine().keyboardLetters.empty());
+    EXPECT_TRUE(engine().KeyboardLetters().empty());
     EXPECT_EQ(room->Current(), you);
     EXPECT_EQ(panel().timerSize, TimerSize::Large);
     EXPECT_EQ(panel().timerSeconds, 72000.f);
@@ -513,7 +538,7 @@ TEST_F(TurnEngine, OnlineTurnsRunTheRoomClockAndWaitForRemoteMoves) {
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(room->Current(), remote);
     EXPECT_EQ(polls, 1);
-    EXPECT_TRUE(engine().updatingRoomDataEnabled);
+    EXPECT_TRUE(engine().UpdatingRoomDataEnabled());
     EXPECT_EQ(panel().active, Panel::WaitForMove);
     EXPECT_FALSE(panel().timerCounting);
     EXPECT_EQ(panel().LastMessage().title, "REMOTE");
@@ -627,7 +652,7 @@ TEST_F(TurnEngine, TheFirstTurnIsSilentAndLaterHumanTurnsPlayTheTurnSound) {
     engine().OnClickPassButton();
     app.Advance(3);
     ASSERT_EQ(device.oneShots.size(), 1u);
-    EXPECT_EQ(device.oneShots[0].clip, engine().playerTurnAudio.name);
+    EXPECT_EQ(device.oneShots[0].clip, engine().PlayerTurnAudio().name);
     AudioMixer::Instance().SetDevice(nullptr);
 }
 

@@ -74,12 +74,12 @@ class GameRoomSceneTest : public ::testing::Test {
         ASSERT_NE(Engine(), nullptr);
     }
 
-    GameRoomController* Engine() { return GameRoomController::instance; }
+    GameRoomController* Engine() { return app.world().FindComponent<GameRoomController>(); }
     BottomPanel* Panel() { return app.Get<BottomPanel>("GameRoom/BottomPanel"); }
     SentencePanelController* Board() {
         return app.Get<SentencePanelController>("GameRoom/SentencePanel");
     }
-    InGamePlayerLocal* Human() { return Engine()->inGamePlayers.front().get(); }
+    InGamePlayerLocal* Human() { return Engine()->InGamePlayers().front().get(); }
     bool HumanOnTurn() { return Engine()->CurrentPlayer() == Human() && !Engine()->IsLevelOver(); }
     bool ButtonsReady() {
         InputButtons* buttons = Panel()->bottomPanel;
@@ -232,18 +232,18 @@ TEST_F(GameRoomSceneTest, EveryPartTheRoomLooksUpIsThere) {
     EXPECT_EQ(engine->Wheel()->WheelPieces().size(), UIWheel::GetWheel()->wheelPieces.size());
     EXPECT_FALSE(engine->Wheel()->WheelPieces().empty());
     EXPECT_FALSE(Board()->slotsWithChar.empty()) << "the puzzle is on the board";
-    EXPECT_EQ(Board()->hintText, engine->gameInfo.hint);
+    EXPECT_EQ(Board()->hintText, engine->GetGameInfo().hint);
 
     // Four seats for a Normal level, each a real seat view in the row.
     Node* players = app.Find("GameRoom/Players");
-    ASSERT_EQ(engine->inGamePlayers.size(), 4u);
+    ASSERT_EQ(engine->InGamePlayers().size(), 4u);
     EXPECT_EQ(players->ChildCount(), 4u);
     for (auto& child : players->children())
         EXPECT_NE(child->GetComponent<GameRoomAvatar>(), nullptr);
     EXPECT_EQ(Human()->PlayerName(), LanguageController::Instance().GetString("singleplayer_you"));
     EXPECT_FALSE(Human()->IsBot());
-    for (size_t i = 1; i < engine->inGamePlayers.size(); ++i)
-        EXPECT_TRUE(engine->inGamePlayers[i]->IsBot());
+    for (size_t i = 1; i < engine->InGamePlayers().size(); ++i)
+        EXPECT_TRUE(engine->InGamePlayers()[i]->IsBot());
 
     // One of each run-wide service, and one wheel.
     EXPECT_EQ(app.world().FindComponents<UIWheel>().size(), 1u);
@@ -338,9 +338,9 @@ TEST_F(GameRoomSceneTest, WithoutADescriptionTheRoomPlaysWhereTheProgressStands)
         EXPECT_EQ(d->WorldID(), c.shownWorld);
         EXPECT_EQ(d->LevelType(), c.type);
         EXPECT_EQ(d->Round(), c.transition);
-        EXPECT_EQ(Engine()->gameInfo.levelType, c.type);
-        EXPECT_EQ(Engine()->gameInfo.worldId, c.shownWorld);
-        EXPECT_EQ(Engine()->inGamePlayers.size(), c.seats);
+        EXPECT_EQ(Engine()->GetGameInfo().levelType, c.type);
+        EXPECT_EQ(Engine()->GetGameInfo().worldId, c.shownWorld);
+        EXPECT_EQ(Engine()->InGamePlayers().size(), c.seats);
     }
     ExpectNoErrors();
 }
@@ -351,10 +351,10 @@ TEST_F(GameRoomSceneTest, ADescriptionLeftByAMenuIsPlayedAsGiven) {
     players[1].name = "ola";
     Globals::Instance()->levelData = std::make_shared<HotSeatLevelData>(players);
     Load();
-    ASSERT_EQ(Engine()->inGamePlayers.size(), 2u);
-    EXPECT_EQ(Engine()->gameInfo.gameType, GameType::HOT_SEAT);
-    EXPECT_EQ(Engine()->inGamePlayers[1]->PlayerName(), "OLA");
-    EXPECT_FALSE(Engine()->inGamePlayers[1]->IsBot());
+    ASSERT_EQ(Engine()->InGamePlayers().size(), 2u);
+    EXPECT_EQ(Engine()->GetGameInfo().gameType, GameType::HOT_SEAT);
+    EXPECT_EQ(Engine()->InGamePlayers()[1]->PlayerName(), "OLA");
+    EXPECT_FALSE(Engine()->InGamePlayers()[1]->IsBot());
     EXPECT_EQ(Panel()->activePanel, static_cast<IBottomPanel*>(Panel()->waitToStartPanel));
 }
 
@@ -371,7 +371,7 @@ TEST_F(ComputerOnlyLevel, ReachesTheSummaryAndPaysNothing) {
     Record().money = 40;
     Load();
     ASSERT_TRUE(app.AdvanceUntil([&] { return Summary() != nullptr; }, 3600))
-        << "turns: " << Engine()->turnsChanged;
+        << "turns: " << Engine()->TurnsChanged();
     EXPECT_TRUE(Engine()->IsLevelOver());
     EXPECT_TRUE(Board()->CheckIfSolvingIsCorrect());
     // Nobody at the device won: the lose panel, nothing paid, the story stays.
@@ -424,7 +424,7 @@ TEST_F(GameRoomSceneTest, AHumanWinsOnTheRealButtonsAndContinuesToTheNextLevel) 
     EXPECT_EQ(d->LevelID(), 1) << "the next level";
     ASSERT_NE(Engine(), nullptr);
     EXPECT_FALSE(Engine()->IsLevelOver());
-    EXPECT_EQ(Engine()->inGamePlayers.size(), 4u);
+    EXPECT_EQ(Engine()->InGamePlayers().size(), 4u);
     EXPECT_EQ(app.world().FindComponents<UIWheel>().size(), 1u) << "the old room's went with it";
     EXPECT_EQ(app.world().FindComponents<GameRoomController>().size(), 1u);
     ASSERT_TRUE(app.AdvanceUntil([&] { return ButtonsReady(); }, 2));
@@ -445,7 +445,7 @@ TEST_F(GameRoomSceneTest, RestartReplaysTheLevelJustPlayed) {
     EXPECT_EQ(d->LevelID(), 4);
     EXPECT_EQ(d->LevelType(), LevelType::MiniBoss);
     EXPECT_EQ(d->Round(), 0) << "the same description as the game just played";
-    EXPECT_EQ(Engine()->inGamePlayers.size(), 3u);
+    EXPECT_EQ(Engine()->InGamePlayers().size(), 3u);
     EXPECT_EQ(Summary(), nullptr);
 }
 

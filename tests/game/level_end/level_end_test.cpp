@@ -84,10 +84,10 @@ TEST_F(LevelEnd, AWonStoryLevelPaysTheMoneyWithTheBonusAndBouncesFrom1250To1550)
 
     app.Advance(0.1);
     EXPECT_EQ(Panel("UI_SummaryStoryWin"), nullptr) << "the win panel waits 0.15 s";
-    EXPECT_FALSE(engine().levelCompleted);
+    EXPECT_FALSE(levelEnd->LevelCompleted());
     app.Advance(0.1);
     ASSERT_NE(Panel("UI_SummaryStoryWin"), nullptr);
-    EXPECT_TRUE(engine().levelCompleted);
+    EXPECT_TRUE(levelEnd->LevelCompleted());
     EXPECT_EQ(Panel("UI_SummaryStoryLose"), nullptr);
     ASSERT_NE(Amount(), nullptr);
     EXPECT_EQ(Amount()->text, "+ 1 250 $");

@@ -84,7 +84,7 @@ class LevelFixture {
         if (firstFrame)
             app.StepFrame();
     }
-    InGamePlayerLocal* Seat(size_t i) { return engine().inGamePlayers.at(i).get(); }
+    InGamePlayerLocal* Seat(size_t i) { return engine().InGamePlayers().at(i).get(); }
     // Types every hidden tile right on the solving keyboard and accepts.
     void SolveAsHuman() {
         engine().OnClickSolveButton();

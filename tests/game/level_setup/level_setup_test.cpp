@@ -21,7 +21,7 @@ class LevelSetup : public ::testing::Test, public LevelFixture {};
 
 std::vector<FrameColor> Colors(GameRoomController& engine) {
     std::vector<FrameColor> colors;
-    for (auto& p : engine.inGamePlayers)
+    for (auto& p : engine.InGamePlayers())
         colors.push_back(p->FrameType());
     return colors;
 }
@@ -44,18 +44,18 @@ TEST_F(LevelSetup, StorySeatsTheLocalPlayerAndTheOpponentsOfTheLevelType) {
         SCOPED_TRACE(static_cast<int>(c.type));
         Make(std::make_shared<StoryModeLevelData>(2, 5, c.type, 0), "Banana bread", "Food");
         Wake();
-        EXPECT_EQ(engine().gameInfo.sentence, "BANANA BREAD");
-        EXPECT_EQ(engine().gameInfo.hint, "FOOD");
-        EXPECT_EQ(engine().gameInfo.worldId, 2);
-        EXPECT_EQ(engine().gameInfo.levelType, c.type);
-        EXPECT_TRUE(engine().gameInfo.players.empty());
+        EXPECT_EQ(engine().GetGameInfo().sentence, "BANANA BREAD");
+        EXPECT_EQ(engine().GetGameInfo().hint, "FOOD");
+        EXPECT_EQ(engine().GetGameInfo().worldId, 2);
+        EXPECT_EQ(engine().GetGameInfo().levelType, c.type);
+        EXPECT_TRUE(engine().GetGameInfo().players.empty());
         EXPECT_EQ(Colors(engine()), c.colors);
 
         InGamePlayerLocal* you = Seat(0);
         EXPECT_FALSE(you->IsBot());
         EXPECT_EQ(you->PlayerName(), "You") << "the local name is not upper-cased";
         EXPECT_EQ(you->Avatar(), AvatarsManager().GetAvatar(GENDER::FEMALE, 4).sprite);
-        for (size_t i = 1; i < engine().inGamePlayers.size(); ++i) {
+        for (size_t i = 1; i < engine().InGamePlayers().size(); ++i) {
             auto* bot = dynamic_cast<InGameBotLocal*>(Seat(i));
             ASSERT_NE(bot, nullptr);
             EXPECT_EQ(bot->Money(), 0);
@@ -79,18 +79,18 @@ TEST_F(LevelSetup, HotSeatSeatsEveryPlayerAsAHumanInSeatOrder) {
     Make(std::make_shared<HotSeatLevelData>(players));
     players[0].name = "changed";  // the description keeps its own copy
     Wake();
-    ASSERT_EQ(engine().inGamePlayers.size(), 3u);
+    ASSERT_EQ(engine().InGamePlayers().size(), 3u);
     EXPECT_EQ(Colors(engine()),
               (std::vector<FrameColor>{FrameColor::BLUE, FrameColor::YELLOW, FrameColor::GREEN}));
     EXPECT_EQ(Seat(0)->PlayerName(), "OLA");
     EXPECT_EQ(Seat(2)->PlayerName(), "ŻANETA");
     EXPECT_EQ(Seat(2)->Avatar(), "Avatars/female_02");
-    for (auto& p : engine().inGamePlayers) {
+    for (auto& p : engine().InGamePlayers()) {
         EXPECT_FALSE(p->IsBot());
         EXPECT_EQ(p->Money(), 0);
     }
-    EXPECT_EQ(engine().gameInfo.gameType, GameType::HOT_SEAT);
-    EXPECT_EQ(engine().gameInfo.levelType, LevelType::Normal);
+    EXPECT_EQ(engine().GetGameInfo().gameType, GameType::HOT_SEAT);
+    EXPECT_EQ(engine().GetGameInfo().levelType, LevelType::Normal);
 }
 
 NetworkGameRoomData ThreeSeatRoom(int userTurn) {
@@ -129,9 +129,9 @@ TEST_F(LevelSetup, FastGameFindsTheLocalSeatByUserTurnAndKeepsTheRoomsMoney) {
     const int before = sent;
     engine().moveProcessPreprocessor();
     EXPECT_EQ(sent, before + 1) << "the engine's steps go through the sender";
-    EXPECT_EQ(engine().gameInfo.sentence, "HI THERE") << "the room's question";
-    EXPECT_EQ(engine().gameInfo.hint, "GREETING");
-    ASSERT_EQ(engine().inGamePlayers.size(), 3u);
+    EXPECT_EQ(engine().GetGameInfo().sentence, "HI THERE") << "the room's question";
+    EXPECT_EQ(engine().GetGameInfo().hint, "GREETING");
+    ASSERT_EQ(engine().InGamePlayers().size(), 3u);
     EXPECT_EQ(remoteTurns, (std::vector<int>{0, 2}));
     EXPECT_TRUE(Seat(0)->IsBot());
     EXPECT_FALSE(Seat(1)->IsBot()) << "the local seat keeps its place in the middle";
@@ -168,7 +168,7 @@ TEST_F(LevelSetup, FriendsGameNamesSeatsFromTheSocialNetworkAndMissesNoPhotoGrac
         return std::make_unique<test::ScriptedBot>();
     };
     Wake();
-    ASSERT_EQ(engine().inGamePlayers.size(), 3u);
+    ASSERT_EQ(engine().InGamePlayers().size(), 3u);
     EXPECT_EQ(Seat(1)->PlayerName(), "ANNA M.");
     EXPECT_EQ(Seat(1)->Avatar(), "fb/me");
     EXPECT_EQ(Seat(0)->PlayerName(), "JAN K.");
@@ -206,8 +206,8 @@ TEST_F(LevelSetup, StoryQuestionComesFromTheWorldsFilesInUpperCase) {
     const Question& q = setup->question;
     ASSERT_FALSE(q.Text().empty());
     EXPECT_GE(q.QuestionId(), 0) << "a question of the file";
-    EXPECT_EQ(engine().gameInfo.sentence, ToUpper(q.Text(), "en"));
-    EXPECT_EQ(engine().gameInfo.hint, ToUpper(q.Hint(), "en"));
+    EXPECT_EQ(engine().GetGameInfo().sentence, ToUpper(q.Text(), "en"));
+    EXPECT_EQ(engine().GetGameInfo().hint, ToUpper(q.Hint(), "en"));
     EXPECT_GT(board->GetAllLettersAmountInSentence(), 0) << "laid out on the board";
 }
 
@@ -215,8 +215,8 @@ TEST_F(LevelSetup, WithoutADescriptionTheRoomPlaysTheFirstStoryLevel) {
     Make(nullptr);
     Wake();
     EXPECT_TRUE(log.Contains("no level description"));
-    EXPECT_EQ(engine().gameInfo.gameType, GameType::SINGLEPLAYER);
-    EXPECT_EQ(engine().inGamePlayers.size(), 4u);
+    EXPECT_EQ(engine().GetGameInfo().gameType, GameType::SINGLEPLAYER);
+    EXPECT_EQ(engine().InGamePlayers().size(), 4u);
 }
 
 // Names come from a short rotation in which both genders' lists hold the same names,

@@ -58,13 +58,14 @@ class StoryLevel : public ::testing::Test {
         panel = BottomPanel::Build(*node);
         UIWheel::RegisterTemplates();
         engine = node->AddComponent<GameRoomController>();
-        engine->gameInfo.sentence = sentence;
-        engine->gameInfo.hint = "SAYING";
-        engine->gameInfo.gameType = type;
-        engine->gameInfo.worldId = 1;
+        GameInfo info;
+        info.sentence = sentence;
+        info.hint = "SAYING";
+        info.gameType = type;
+        info.worldId = 1;
+        engine->SetGameInfo(std::move(info));
         engine->SetBottomPanel(panel);
         engine->SetWallet(&wallet);
-        panel->SetRoomController(engine);
         engine->levelCompletedHandler = [this] { ++completions; };
         engine->createPlayers = [this, bots, humans] {
             human = engine->GeneratePlayer<InGamePlayerLocal>(FrameColor::BLUE, "YOU",
@@ -333,15 +334,15 @@ TEST_F(StoryLevel, HotSeatTurnsWaitForReadyAndRunOutOfTimeOnce) {
     EXPECT_EQ(panel->timer->secondsText->text, "45");
     EXPECT_FALSE(panel->hintButton->isActive);  // hints are a story-mode help
 
-    int turns = engine->turnsChanged;
+    int turns = engine->TurnsChanged();
     app.Advance(45);
-    EXPECT_EQ(engine->turnsChanged, turns + 1);  // timed out once: a pass
+    EXPECT_EQ(engine->TurnsChanged(), turns + 1);  // timed out once: a pass
     EXPECT_NE(engine->CurrentPlayer(), human);
     EXPECT_FALSE(panel->timer->isCounting);
     EXPECT_EQ(panel->activePanel, panel->waitToStartPanel);
     EXPECT_EQ(panel->waitToStartPanel->playerIDText->text, "2");
     app.Advance(10);
-    EXPECT_EQ(engine->turnsChanged, turns + 1);
+    EXPECT_EQ(engine->TurnsChanged(), turns + 1);
 }
 
 }  // namespace

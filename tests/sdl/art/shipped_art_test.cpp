@@ -6,7 +6,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_mixer.h>
-#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,61 +119,6 @@ TEST(ShippedSvgPictures, RasteriseAtTheirOwnSizeWithSomethingDrawn) {
         EXPECT_GT(VisiblePixels(s), 0) << "comes out fully transparent";
         SDL_FreeSurface(s);
     }
-}
-
-// Not a check of its own: a sheet of every picture, left in the build folder
-// (art_contact_sheet.png) for a person to look at after changing any of them.
-TEST(ShippedSvgPictures, ContactSheetIsWritten) {
-    constexpr int kCell = 180, kLabel = 16, kColumns = 8, kCheck = 12;
-    std::vector<ShippedSvg> svgs = ShippedSvgs();
-    int rows = (static_cast<int>(svgs.size()) + kColumns - 1) / kColumns;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(
-        0, kColumns * kCell, rows * (kCell + kLabel), 32, SDL_PIXELFORMAT_ABGR8888);
-    ASSERT_NE(sheet, nullptr);
-    SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0x2a, 0x14, 0x50, 0xff));
-    bool ttf = TTF_WasInit() || TTF_Init() == 0;
-    TTF_Font* font =
-        ttf ? TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10) : nullptr;
-
-    PictureLibrary pictures;
-    for (size_t i = 0; i < svgs.size(); ++i) {
-        int cx = static_cast<int>(i % kColumns) * kCell;
-        int cy = static_cast<int>(i / kColumns) * (kCell + kLabel);
-        // A checkerboard of a dark and a light tone, so that white and dark pictures
-        // both show.
-        for (int y = 0; y < kCell; y += kCheck)
-            for (int x = 0; x < kCell; x += kCheck) {
-                SDL_Rect square{cx + x, cy + y, kCheck, kCheck};
-                bool light = ((x + y) / kCheck) % 2;
-                SDL_FillRect(sheet, &square,
-                             light ? SDL_MapRGBA(sheet->format, 0x6a, 0x5c, 0x88, 0xff)
-                                   : SDL_MapRGBA(sheet->format, 0x2a, 0x14, 0x50, 0xff));
-            }
-        std::optional<Vec2> size = pictures.SizeOf(svgs[i].name);
-        if (!size)
-            continue;
-        float fit = std::min(1.f, std::min((kCell - 8) / size->x, (kCell - 8) / size->y));
-        if (SDL_Surface* s =
-                pictures.Load(svgs[i].name, Pixels(size->x * fit), Pixels(size->y * fit))) {
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{cx + (kCell - s->w) / 2, cy + (kCell - s->h) / 2, s->w, s->h};
-            SDL_BlitSurface(s, nullptr, sheet, &at);
-            SDL_FreeSurface(s);
-        }
-        if (font) {
-            if (SDL_Surface* label = TTF_RenderUTF8_Blended(font, svgs[i].name.c_str(),
-                                                            SDL_Color{255, 255, 255, 255})) {
-                SDL_Rect at{cx + 3, cy + kCell, label->w, label->h};
-                SDL_BlitSurface(label, nullptr, sheet, &at);
-                SDL_FreeSurface(label);
-            }
-        }
-    }
-    if (font)
-        TTF_CloseFont(font);
-    std::string out = std::string(VELMORA_BINARY_DIR) + "/art_contact_sheet.png";
-    EXPECT_EQ(IMG_SavePNG(sheet, out.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(sheet);
 }
 
 // The sounds are ours too (velmora-tool synth-sounds); here SDL_mixer, which plays

@@ -80,7 +80,7 @@ class GameRoomScreens : public ::testing::Test {
         ADD_FAILURE() << "no key " << letter;
         return {};
     }
-    GameRoomController* Engine() { return GameRoomController::instance; }
+    GameRoomController* Engine() { return app->world().FindComponent<GameRoomController>(); }
     BottomPanel* Panel() {
         Node* n = app->world().Find("GameRoom/BottomPanel");
         return n ? n->GetComponent<BottomPanel>() : nullptr;
@@ -90,8 +90,8 @@ class GameRoomScreens : public ::testing::Test {
         return n ? n->GetComponent<SentencePanelController>() : nullptr;
     }
     bool HumanOnTurn() {
-        return Engine() && !Engine()->inGamePlayers.empty() &&
-               Engine()->CurrentPlayer() == Engine()->inGamePlayers.front().get();
+        return Engine() && !Engine()->InGamePlayers().empty() &&
+               Engine()->CurrentPlayer() == Engine()->InGamePlayers().front().get();
     }
     bool ButtonsReady() {
         return HumanOnTurn() && Panel()->bottomPanel->IsVisible() &&
