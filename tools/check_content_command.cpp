@@ -1,8 +1,10 @@
-// velmora-tool check-content [RESOURCES_DIR]: checks every shipped resource the game
+// velmora-tool check-content [--report] [RESOURCES_DIR]: checks every shipped resource the game
 // reads and prints one line per problem, "file: place: problem". Exit 1 when anything
 // is wrong, so CI stops content that would leave a player with an unplayable level.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -17,13 +19,17 @@
 #include "game/localization/KeyboardRows.h"
 #include "game/localization/LettersArrays.h"
 #include "game/localization/Locales.h"
+#include "game/player_state/NamesManager.h"
 #include "tools/Command.h"
 #include "tools/ContentChecks.h"
+#include "tools/QuestionsReport.h"
 
 namespace velmora::tool {
 namespace {
 
 constexpr int kStoryWorlds = 29;
+// Enough that a player does not meet the same puzzle again soon.
+constexpr int kMinPuzzlesPerWorld = 12;
 // More names than any level has opponents of one gender.
 constexpr int kMinNames = 4;
 
@@ -79,6 +85,10 @@ void CheckQuestionFile(ContentReport& report, int world, const Locale& locale,
     const auto questions = QuestionsLoader{}.LoadQuestions(file);
     if (questions.empty())
         report.Problem(name, "question_0", "no questions (the first section must be question_0)");
+    else if (static_cast<int>(questions.size()) < kMinPuzzlesPerWorld)
+        report.Problem(name, "",
+                       std::to_string(questions.size()) + " puzzles; a world needs " +
+                           std::to_string(kMinPuzzlesPerWorld));
     // Sections past a gap are never read: the author meant them to be.
     for (const std::string& section : file.Sections()) {
         const std::string_view prefix = QuestionsLoader::questionKeyPrefix;
@@ -110,9 +120,15 @@ void CheckQuestions(ContentReport& report) {
         int worlds = 0;
         while (Resources::Exists(QuestionsData::GetFileName(worlds + 1, locale.code)))
             ++worlds;
-        if (worlds == 0)
-            continue;  // asks the English puzzles until its own exist
         english = english || locale.code == "en";
+        if (worlds == 0) {
+            // The player could still pick it, and would get English puzzles or, on a
+            // board without Latin letters, none at all.
+            report.Problem(QuestionsData::GetFileName(1, locale.code), "",
+                           "missing: " + std::string(locale.englishName) +
+                               " can be selected but has no puzzles of its own");
+            continue;
+        }
         if (worlds < kStoryWorlds)
             report.Problem(QuestionsData::GetFileName(worlds + 1, locale.code), "",
                            "missing: story mode needs " + std::to_string(kStoryWorlds) + " worlds");
@@ -203,10 +219,48 @@ void CheckNameList(ContentReport& report, const std::string& name, const std::st
 }
 
 void CheckNames(ContentReport& report) {
+    // The shared lists are what a language without its own falls back to.
     CheckNameList(report, "NamesMale", "names");
     CheckNameList(report, "NamesFemale", "names");
-    CheckNameList(report, "Names/names_en", "female");
-    CheckNameList(report, "Names/names_en", "male");
+    for (const Locale& locale : AllLocales()) {
+        const std::string rotation = "Names/names_" + std::string(locale.code);
+        if (!Resources::Exists(rotation)) {
+            report.Problem(rotation, "", "missing");
+        } else {
+            CheckNameList(report, rotation, "female");
+            CheckNameList(report, rotation, "male");
+        }
+        CheckNameList(report, AvatarNames::Resource("NamesMale", locale.code), "names");
+        CheckNameList(report, AvatarNames::Resource("NamesFemale", locale.code), "names");
+    }
+}
+
+// The server refuses nicks by these lists; one per game language, no other.
+void CheckBadWords(ContentReport& report) {
+    const std::string folder = "server/bad_words";
+    for (const Locale& locale : AllLocales()) {
+        const std::string name = folder + "/" + std::string(locale.code) + ".txt";
+        std::ifstream in(Resources::Root() / name);
+        if (!in.is_open()) {
+            report.Problem(
+                name, "",
+                "missing: nicks in " + std::string(locale.englishName) + " are not checked");
+            continue;
+        }
+        int words = 0;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#' && line != "\r")
+                ++words;
+        if (words == 0)
+            report.Problem(name, "", "no words");
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Resources::Root() / folder, ec)) {
+        const std::string code = entry.path().stem().string();
+        if (entry.path().extension() == ".txt" && !FindLocaleByCode(code))
+            report.Problem(folder + "/" + entry.path().filename().string(), "",
+                           "not a language of the game");
+    }
 }
 
 void CheckStrings(ContentReport& report) {
@@ -235,17 +289,22 @@ void CheckStrings(ContentReport& report) {
 }
 
 int RunCheckContent(CommandContext& ctx) {
-    if (ctx.args.size() > 1) {
-        ctx.err << "usage: velmora-tool check-content [RESOURCES_DIR]\n";
+    std::vector<std::string> args = ctx.args;
+    const auto reportFlag = std::find(args.begin(), args.end(), "--report");
+    const bool withReport = reportFlag != args.end();
+    if (withReport)
+        args.erase(reportFlag);
+    if (args.size() > 1) {
+        ctx.err << "usage: velmora-tool check-content [--report] [RESOURCES_DIR]\n";
         return kUsage;
     }
     const std::filesystem::path oldRoot = Resources::Root();
-    if (!ctx.args.empty()) {
-        if (!std::filesystem::is_directory(ctx.args[0])) {
-            ctx.err << "velmora-tool check-content: not a folder: " << ctx.args[0] << "\n";
+    if (!args.empty()) {
+        if (!std::filesystem::is_directory(args[0])) {
+            ctx.err << "velmora-tool check-content: not a folder: " << args[0] << "\n";
             return kUsage;
         }
-        Resources::SetRoot(ctx.args[0]);
+        Resources::SetRoot(args[0]);
     }
     ContentReport report(ctx.out);
     std::string checked;
@@ -254,6 +313,8 @@ int RunCheckContent(CommandContext& ctx) {
         checked += (checked.empty() ? "" : ", ") + check.name;
     }
     const std::string root = Resources::Root().string();
+    if (withReport)
+        WriteQuestionsReport(ctx.out);
     Resources::SetRoot(oldRoot);
     if (report.problems())
         return kProblems;
@@ -263,13 +324,14 @@ int RunCheckContent(CommandContext& ctx) {
 }
 
 const bool registered =
-    RegisterCommand("check-content", "check-content [RESOURCES_DIR]", RunCheckContent);
+    RegisterCommand("check-content", "check-content [--report] [RESOURCES_DIR]", RunCheckContent);
 const bool checks = [] {
     RegisterContentCheck("alphabets", CheckAlphabets);
     RegisterContentCheck("questions", CheckQuestions);
     RegisterContentCheck("bot profiles", CheckBotProfiles);
     RegisterContentCheck("names", CheckNames);
     RegisterContentCheck("strings", CheckStrings);
+    RegisterContentCheck("bad words", CheckBadWords);
     return true;
 }();
 

@@ -13,7 +13,16 @@ std::vector<std::string> QuestionFit::Alphabet(std::string_view languageCode) {
     const Locale* locale = FindLocaleByCode(languageCode);
     if (!locale)
         return {};
-    return LettersArrays::GetLettersArray(LettersArrays::kAllLetters, locale->displayName);
+    const auto vowels = LettersArrays::GetLettersArray(LettersArrays::kVowels, locale->displayName);
+    const auto consonants =
+        LettersArrays::GetLettersArray(LettersArrays::kConsonants, locale->displayName);
+    std::vector<std::string> letters;
+    for (std::string& letter :
+         LettersArrays::GetLettersArray(LettersArrays::kAllLetters, locale->displayName))
+        if (std::find(vowels.begin(), vowels.end(), letter) != vowels.end() ||
+            std::find(consonants.begin(), consonants.end(), letter) != consonants.end())
+            letters.push_back(std::move(letter));
+    return letters;
 }
 
 std::string QuestionFit::Problem(std::string_view text, std::string_view languageCode,

@@ -11,8 +11,9 @@ namespace velmora {
 // breaks this would leave a level nobody can finish.
 class QuestionFit {
   public:
-    // The solving keyboard's letters of a language code ("pl"); empty when the
-    // language or its alphabet is unknown.
+    // The letters a player of a language ("pl") can get onto the board: on the solving
+    // keyboard and on the vowel or the consonant keyboard. Empty when the language or
+    // its alphabet is unknown.
     static std::vector<std::string> Alphabet(std::string_view languageCode);
 
     // Empty when the sentence is playable, else what is wrong with it. The text is

@@ -38,8 +38,8 @@ QuestionsData* QuestionsManager::GetQuestionsData(int world, std::string_view la
     return questionsData_.back().get();
 }
 
-std::optional<QuestionsManager::Source> QuestionsManager::ResolveSource(
-    int world, std::string_view language) {
+std::optional<QuestionsManager::Source> QuestionsManager::ResolveSource(int world,
+                                                                        std::string_view language) {
     if (GetTotalWorlds(language) == 0 && language != kFallbackLanguage) {
         if (warnedFallback_.emplace(language).second)
             Log::Warning("No question files for the language '" + std::string(language) +
@@ -67,7 +67,8 @@ const std::vector<std::string>& QuestionsManager::AlphabetOf(const std::string& 
     return it->second;
 }
 
-std::optional<Question> QuestionsManager::NextPlayable(QuestionsData& set) {
+std::optional<Question> QuestionsManager::NextPlayable(QuestionsData& set,
+                                                       const std::string& playLanguage) {
     if (set.questions.empty())
         return std::nullopt;
     // Enough steps to walk the whole order once, draw it again and walk it again;
@@ -95,11 +96,11 @@ std::optional<Question> QuestionsManager::NextPlayable(QuestionsData& set) {
                          std::to_string(id) + ", which the file does not have; skipped");
             continue;
         }
-        std::string problem = QuestionFit::Problem(question->Text(), set.language,
-                                                   AlphabetOf(set.language));
+        std::string problem =
+            QuestionFit::Problem(question->Text(), playLanguage, AlphabetOf(playLanguage));
         if (!problem.empty()) {
             Log::Warning("Question " + std::to_string(id) + " of " + set.QuestionsPath() +
-                         " cannot be played (" + problem + "); skipped");
+                         " cannot be played in '" + playLanguage + "' (" + problem + "); skipped");
             continue;
         }
         return *question;
@@ -108,19 +109,24 @@ std::optional<Question> QuestionsManager::NextPlayable(QuestionsData& set) {
 }
 
 Question QuestionsManager::GetNextQuestion(int world, std::string_view language) {
+    const std::string playLanguage(language);
     std::optional<Source> source = ResolveSource(world, language);
     if (source) {
         if (QuestionsData* set = GetQuestionsData(source->world, source->language))
-            if (auto question = NextPlayable(*set))
+            if (auto question = NextPlayable(*set, playLanguage))
                 return *question;
         if (source->language != kFallbackLanguage) {
             Log::Warning("No playable question in " +
                          QuestionsData::GetFileName(source->world, source->language) +
                          "; asking the English questions");
-            return GetNextQuestion(source->world, kFallbackLanguage);
+            if (std::optional<Source> english = ResolveSource(world, kFallbackLanguage))
+                if (QuestionsData* set = GetQuestionsData(english->world, english->language))
+                    if (auto question = NextPlayable(*set, playLanguage))
+                        return *question;
         }
     }
-    Log::Error("No playable question for world " + std::to_string(world));
+    Log::Error("No playable question for world " + std::to_string(world) + " in '" + playLanguage +
+               "'");
     return Question{};
 }
 

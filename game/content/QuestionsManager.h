@@ -53,7 +53,9 @@ class QuestionsManager : public Component {
         std::string language;
     };
     std::optional<Source> ResolveSource(int world, std::string_view language);
-    std::optional<Question> NextPlayable(QuestionsData& set);
+    // The next question of the set whose letters all stand on the keyboards of
+    // playLanguage, which need not be the set's own language.
+    std::optional<Question> NextPlayable(QuestionsData& set, const std::string& playLanguage);
     const std::vector<std::string>& AlphabetOf(const std::string& language);
 
     QuestionsLoader loader_;

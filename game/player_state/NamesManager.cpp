@@ -26,7 +26,10 @@ std::string NamesResource(std::string_view languageCode) {
 
 }  // namespace
 
-StringsList ReadNameList(std::string_view resource, std::string_view section, bool upperCase) {
+StringsList ReadNameList(std::string_view resource, std::string_view section, bool upperCase,
+                         std::string_view languageCode) {
+    if (languageCode.empty())
+        languageCode = RunLanguage();
     std::vector<std::string> names;
     if (!Resources::Exists(resource))
         return StringsList{};
@@ -36,7 +39,7 @@ StringsList ReadNameList(std::string_view resource, std::string_view section, bo
         if (!file.HasKey(section, key))
             break;
         std::string name = file.GetString(section, key);
-        names.push_back(upperCase ? ToUpper(name, RunLanguage()) : name);
+        names.push_back(upperCase ? ToUpper(name, languageCode) : name);
     }
     return StringsList{std::move(names)};
 }
@@ -72,9 +75,29 @@ std::string NamesManager::GetName(GENDER gender) {
     return list[i < 0 ? i + list.Count() : i];
 }
 
-AvatarNames::AvatarNames()
-    : maleNames(ReadNameList("NamesMale", "names", true).items()),
-      femaleNames(ReadNameList("NamesFemale", "names", true).items()) {}
+namespace {
+
+std::vector<std::string> ReadAvatarNames(std::string_view list, std::string_view languageCode) {
+    StringsList names =
+        ReadNameList(AvatarNames::Resource(list, languageCode), "names", true, languageCode);
+    if (names.Count() > 0)
+        return names.items();
+    Log::Warning("No " + AvatarNames::Resource(list, languageCode) + " list; using the shared " +
+                 std::string(list));
+    return ReadNameList(list, "names", true, languageCode).items();
+}
+
+}  // namespace
+
+std::string AvatarNames::Resource(std::string_view list, std::string_view languageCode) {
+    return "Names/" + std::string(list) + "_" + std::string(languageCode);
+}
+
+AvatarNames::AvatarNames() : AvatarNames(RunLanguage()) {}
+
+AvatarNames::AvatarNames(std::string_view languageCode)
+    : maleNames(ReadAvatarNames("NamesMale", languageCode)),
+      femaleNames(ReadAvatarNames("NamesFemale", languageCode)) {}
 
 std::string AvatarNames::GetRandomName(GENDER gender,
                                        const std::vector<std::string>* usedNames) const {

@@ -22,9 +22,10 @@ class StringsList {
 };
 
 // Reads the list "name_0", "name_1", ... of an INI section; the first missing number
-// ends it. A missing resource or section gives an empty list.
+// ends it. A missing resource or section gives an empty list. Upper-casing follows the
+// rules of languageCode, or of the run's language when it is empty.
 StringsList ReadNameList(std::string_view resource, std::string_view section,
-                         bool upperCase = false);
+                         bool upperCase = false, std::string_view languageCode = {});
 
 // A list with one version per language, read from the resource "Names/names_<code>"
 // (sections "female" and "male"). A language without its own lists uses English.
@@ -56,11 +57,15 @@ class NamesManager {
     LocalizedStringsList maleNames{"male"};
 };
 
-// Upper-case first names from "NamesMale" and "NamesFemale", for a random name not
-// yet taken in a level.
+// Upper-case first names from "Names/NamesMale_<code>" and "Names/NamesFemale_<code>",
+// for a random name not yet taken in a level. A language without its own list uses
+// the shared "NamesMale" / "NamesFemale" and says so once.
 class AvatarNames {
   public:
-    AvatarNames();  // reads both resources
+    AvatarNames();  // reads both lists of the run's language
+    explicit AvatarNames(std::string_view languageCode);
+    // The resource of a list ("NamesMale") in a language: "Names/NamesMale_de".
+    static std::string Resource(std::string_view list, std::string_view languageCode);
     AvatarNames(std::vector<std::string> male, std::vector<std::string> female)
         : maleNames(std::move(male)), femaleNames(std::move(female)) {}
 

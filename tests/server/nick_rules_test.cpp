@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace velmora::server {
 namespace {
 
@@ -51,9 +54,35 @@ TEST(NickRules, KeysIgnoreCaseAndUnicodeForm) {
 TEST(NickRules, ShippedListsCoverTheirLanguages) {
     NickRules rules = NickRules::LoadFrom(std::string(VELMORA_SERVER_RESOURCES_DIR) + "/bad_words");
     EXPECT_GT(rules.WordCount(), 50u);
-    for (const char* nick : {"FUCKER", "Kurwa_Mac", "СУКА", "Merdeux", "Scheisse1", "cazzone"})
+    for (const char* nick :
+         {"FUCKER", "Kurwa_Mac", "СУКА", "Cabrones", "Scheisse1", "cazzone", "Røvhul"})
         EXPECT_EQ(rules.Check(nick), NickVerdict::Offensive) << nick;
     EXPECT_EQ(rules.Check("Marysia"), NickVerdict::Ok);
+}
+
+// A word of one language's list can hide inside a common name of another; the
+// opponents' names of every language are nicks a player may well choose.
+TEST(NickRules, NoShippedFirstNameIsRefused) {
+    const std::filesystem::path resources(VELMORA_SERVER_RESOURCES_DIR);
+    NickRules rules = NickRules::LoadFrom(resources / "bad_words");
+    int names = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(resources.parent_path())) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() != ".ini" ||
+            !file.starts_with("Names") && !file.starts_with("names_"))
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (!line.starts_with("name_") || line.find('=') == std::string::npos)
+                continue;
+            std::string name = line.substr(line.find('=') + 1);
+            name.erase(0, name.find_first_not_of(' '));
+            ++names;
+            EXPECT_NE(rules.Check(name), NickVerdict::Offensive) << name << " in " << file;
+        }
+    }
+    EXPECT_GT(names, 100);
 }
 
 }  // namespace

@@ -204,6 +204,32 @@ TEST_F(QuestionsTest, UnplayableSentencesAreSkippedAndMissingLanguagesAskEnglish
     EXPECT_TRUE(log.Contains("English"));
 }
 
+// Letters are checked against the keyboards of the language the level is played in,
+// not those of the file: English puzzles asked for a Turkish player must do without
+// Q, W and X, and none of them can reach a Greek board.
+TEST_F(QuestionsTest, FallbackPuzzlesMustFitThePlayersKeyboards) {
+    std::filesystem::copy_file(oldRoot_ / "Keyboards.txt", resources_.path() / "Keyboards.txt");
+    {
+        std::ofstream f(resources_.path() / "world_sentences_1_en");
+        f << "[question_0]\nquestion_text = QUIZ\nhint = Word\n"
+             "[question_1]\nquestion_text = BOX\nhint = Thing\n"
+             "[question_2]\nquestion_text = DOG\nhint = Animal\n"
+             "[question_3]\nquestion_text = WOLF\nhint = Animal\n";
+    }
+    test::TestApp app;
+    LogCapture log;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QuestionsManager::Instance()->GetNextQuestion(1, "tr").Text(), "DOG");
+    EXPECT_TRUE(log.Contains("cannot be played in 'tr'"));
+    // English itself still plays all four: eight calls cover one whole order.
+    std::set<std::string> english;
+    for (int i = 0; i < 8; ++i)
+        english.insert(QuestionsManager::Instance()->GetNextQuestion(1, "en").Text());
+    EXPECT_EQ(english, (std::set<std::string>{"QUIZ", "BOX", "DOG", "WOLF"}));
+    EXPECT_EQ(QuestionsManager::Instance()->GetNextQuestion(1, "el").Text(), "");
+    EXPECT_TRUE(log.Contains("No playable question for world 1 in 'el'"));
+}
+
 TEST_F(QuestionsTest, HotSeatDrawsEveryWorldWithEqualChance) {
     for (int w = 1; w <= 3; ++w)
         WriteWorld(w, "en", 150);

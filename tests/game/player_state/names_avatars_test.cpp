@@ -89,6 +89,18 @@ TEST_F(NamesTest, NameFilesStopAtTheFirstGapAndAreUpperCased) {
     EXPECT_EQ(names.GetRandomName(GENDER::FEMALE, nullptr), "");
 }
 
+TEST_F(NamesTest, AvatarNamesAreReadForTheLanguageWithTheSharedListAsFallback) {
+    Write("Names/NamesMale_de.ini", "[names]\nname_0 = Jürgen\nname_1 = Klaus\n");
+    Write("NamesMale.ini", "[names]\nname_0 = Jan\n");
+    Write("NamesFemale.ini", "[names]\nname_0 = Eva\n");
+    LogCapture log;
+    AvatarNames german("de");
+    EXPECT_EQ(german.maleNames, (std::vector<std::string>{"JÜRGEN", "KLAUS"}));
+    EXPECT_EQ(german.femaleNames, (std::vector<std::string>{"EVA"}));
+    EXPECT_TRUE(log.Contains("No Names/NamesFemale_de list; using the shared NamesFemale"));
+    EXPECT_FALSE(log.Contains("NamesMale_de"));
+}
+
 TEST(AvatarNamesTest, RandomNameAvoidsTheNamesAlreadyTaken) {
     test::TestApp app;
     AvatarNames names({"ADAM", "BORIS", "CYRIL"}, {"ANNA"});
