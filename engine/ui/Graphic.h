@@ -20,6 +20,9 @@ class Graphic : public UiElement {
     // Multiplied over `color` when drawn; buttons set it for their pressed and
     // disabled looks, so game code that sets `color` never fights the transition.
     Color stateTint = Color::White();
+    // A glow or shimmer that only decorates: a frame in which nothing else changes
+    // may show it at a lower rate, so an idle screen costs little to keep drawn.
+    bool ambient = false;
 
     UiRole uiRole() const override { return UiRole::Graphic; }
     virtual DrawKind kind() const = 0;

@@ -28,6 +28,7 @@ HintButton* HintButton::Build(Node& parent) {
     glow->picture = "Panel/hint_light";
     glow->color = Color{1, 1, 1, 0};
     glow->raycastTarget = false;
+    glow->ambient = true;  // the reminder pulse may be shown at a lower rate
     auto* button = n->AddComponent<HintButton>();
     button->verticalPosition = n->rect().anchoredPosition.y;
     n->SetActive(false);

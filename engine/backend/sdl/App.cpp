@@ -234,14 +234,12 @@ void SdlApp::Frame(double measured) {
     if (!ok())
         return;
     bool step = !paused_ || !pauseDelivered_;
-    // An idle screen (no input for a while) that still animates something, a glow
-    // or a blink, is drawn at a lower rate: the world keeps its 60 steps a second,
-    // only fewer of them are shown.
-    sinceInput_ += measured;
+    // A frame in which only decorations (a glow, a shimmer) changed is drawn at a
+    // lower rate: the world keeps its 60 steps a second, fewer of them are shown.
     sinceDrawn_ += measured;
     if (!offscreen_)
-        renderer_->holdBack = options_.idleFramesPerSecond > 0 && sinceInput_ > kIdleAfterSeconds &&
-                              sinceDrawn_ < 1.0 / options_.idleFramesPerSecond;
+        renderer_->holdBack =
+            options_.idleFramesPerSecond > 0 && sinceDrawn_ < 1.0 / options_.idleFramesPerSecond;
     if (step) {
         if (paused_)
             pauseDelivered_ = true;
@@ -317,22 +315,6 @@ void SdlApp::UpdateTextInput() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_TEXTINPUT:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEWHEEL:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-        case SDL_WINDOWEVENT:
-            sinceInput_ = 0;
-            break;
-        default:
-            break;
-    }
     switch (e.type) {
         case SDL_QUIT:
             BeginQuit();

@@ -31,7 +31,7 @@ struct SdlAppOptions {
     bool rememberWindow = false;
     // Frames that would draw what the window shows already are not drawn again.
     bool skipUnchangedFrames = true;
-    // With it: after a while without input a screen that still changes is drawn at
+    // With it: frames in which only ambient graphics (a glow) changed are drawn at
     // this rate (0: every frame).
     double idleFramesPerSecond = 10;
     // No window: a software renderer on a surface of width × height (tests).
@@ -109,8 +109,6 @@ class SdlApp {
     Subscription appEvents_;
     Letterbox box_;
     bool vsync_ = false;
-    static constexpr double kIdleAfterSeconds = 2.0;
-    double sinceInput_ = 0;  // real seconds since the last input event
     double sinceDrawn_ = 0;  // real seconds since a frame was last drawn
     SDL_Rect windowed_{};    // the last place of the window while not full screen
     bool fullscreen_ = false;

@@ -14,7 +14,12 @@ namespace velmora {
 namespace {
 
 constexpr int kRastersPerPicture = 8;
+// Pictures up to this size (pixels, each side) share the atlas with the glyphs.
+constexpr int kAtlasPictureSide = 160;
 constexpr std::int64_t kTextIdleFrames = 600;  // ten seconds unseen and a text's texture goes
+// A picture's raster unseen for this long goes too (a band made during a zoom, a
+// panel's picture once the panel is closed); showing it again rasterises it again.
+constexpr std::int64_t kPictureIdleFrames = 600;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f));
@@ -67,49 +72,59 @@ class Signature {
     std::uint64_t h_ = 1469598103934665603ull;
 };
 
-std::uint64_t SignatureOf(const std::vector<DrawItem>& items) {
-    Signature s;
-    s.Add(items.size());
-    for (const DrawItem& i : items) {
-        s.Add(i.graphic);  // a text's cached texture belongs to its graphic
-        s.Add(i.kind);
-        s.Add(i.world);
-        s.Add(i.local);
-        s.Add(i.color);
-        s.Add(i.content);
-        s.Add(i.clipped);
-        if (i.clipped)
-            s.Add(i.clip);
-        s.Add(i.brightness);
-        s.Add(i.preserveAspect);
-        s.Add(i.fillMethod.has_value());
-        if (i.fillMethod) {
-            s.Add(*i.fillMethod);
-            s.Add(i.fillAmount);
-            s.Add(i.fillOrigin);
-        }
-        s.Add(i.fontSize);
-        s.Add(i.bold);
-        s.Add(i.alignment);
+void AddItem(Signature& s, const DrawItem& i) {
+    s.Add(i.graphic);  // a text's cached layout belongs to its graphic
+    s.Add(i.kind);
+    s.Add(i.world);
+    s.Add(i.local);
+    s.Add(i.color);
+    s.Add(i.content);
+    s.Add(i.clipped);
+    if (i.clipped)
+        s.Add(i.clip);
+    s.Add(i.brightness);
+    s.Add(i.preserveAspect);
+    s.Add(i.fillMethod.has_value());
+    if (i.fillMethod) {
+        s.Add(*i.fillMethod);
+        s.Add(i.fillAmount);
+        s.Add(i.fillOrigin);
     }
-    return s.value();
+    s.Add(i.fontSize);
+    s.Add(i.bold);
+    s.Add(i.alignment);
 }
 
 }  // namespace
 
+SdlRenderer::Signatures SdlRenderer::SignaturesOf(const std::vector<DrawItem>& items) {
+    Signature all, essential;
+    for (const DrawItem& i : items) {
+        AddItem(all, i);
+        if (!i.graphic || !i.graphic->ambient)
+            AddItem(essential, i);
+    }
+    return {all.value(), essential.value()};
+}
+
+namespace {}  // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures)
     : r_(renderer), fonts_(fonts), pictures_(pictures) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    atlas_ = std::make_unique<SharedAtlas>(r_);
+    if (atlas_->texture()) {
+        ++stats_.texturesCreated;
+        atlas_->beforeClear = [this] { Flush(); };
+    } else {
+        atlas_.reset();
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [name, e] : pictureCache_)
-        for (auto& r : e.rasters) {
-            if (r.texture)
-                SDL_DestroyTexture(r.texture);
-            if (r.silhouette)
-                SDL_DestroyTexture(r.silhouette);
-        }
+        for (auto& r : e.rasters)
+            Release(r);
     for (auto& [g, t] : textCache_)
         if (t.texture)
             SDL_DestroyTexture(t.texture);
@@ -119,10 +134,54 @@ std::size_t SdlRenderer::cachedTextures() const {
     std::size_t n = 0;
     for (auto& [name, e] : pictureCache_)
         for (auto& r : e.rasters)
-            n += (r.texture ? 1 : 0) + (r.silhouette ? 1 : 0);
+            if (r.atlasGeneration == 0)
+                n += (r.texture ? 1 : 0) + (r.silhouette ? 1 : 0);
     for (auto& [g, t] : textCache_)
         n += t.texture ? 1 : 0;
-    return n;
+    return n + (atlas_ ? 1 : 0);
+}
+
+void SdlRenderer::Release(Raster& r) {
+    // Places in the atlas are given back when it is emptied, never one by one.
+    if (r.atlasGeneration == 0) {
+        if (r.texture)
+            SDL_DestroyTexture(r.texture);
+        if (r.silhouette)
+            SDL_DestroyTexture(r.silhouette);
+    }
+    r.texture = r.silhouette = nullptr;
+}
+
+bool SdlRenderer::Stale(const Raster& r) const {
+    return r.atlasGeneration != 0 && (!atlas_ || r.atlasGeneration != atlas_->generation());
+}
+
+SDL_Texture* SdlRenderer::Upload(SDL_Surface* surface, SDL_FRect& uv, std::uint64_t& generation) {
+    if (atlas_ && surface->w <= kAtlasPictureSide && surface->h <= kAtlasPictureSide &&
+        (generation == 0 || generation == atlas_->generation())) {
+        SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                                ? surface
+                                : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Rect at{};
+        const std::uint64_t before = atlas_->generation();
+        bool placed = argb && atlas_->Place(argb, at);
+        if (argb && argb != surface)
+            SDL_FreeSurface(argb);
+        // A silhouette must share its picture's generation: if placing it emptied the
+        // atlas, the picture is gone and both are made again next time.
+        if (placed && (generation == 0 || atlas_->generation() == before)) {
+            const float inv = 1.f / SharedAtlas::kSize;
+            uv = {at.x * inv, at.y * inv, at.w * inv, at.h * inv};
+            generation = atlas_->generation();
+            return atlas_->texture();
+        }
+        if (placed)
+            return nullptr;
+    }
+    uv = {0, 0, 1, 1};
+    if (generation != 0)
+        return nullptr;  // the picture is in the atlas, its silhouette must be too
+    return MakeTexture(surface);
 }
 
 SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
@@ -140,15 +199,17 @@ SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* surface) {
 void SdlRenderer::Submit(const std::vector<DrawItem>& items) {
     skipped_ = false;
     if (skipUnchanged) {
-        std::uint64_t signature = SignatureOf(items);
-        if ((haveSignature_ && signature == signature_) || (holdBack && haveSignature_)) {
-            // Unchanged, or changed but held back: the signature stays, so the next
-            // frame that may draw shows the latest list.
+        Signatures now = SignaturesOf(items);
+        const bool same = haveSignature_ && now.all == signature_.all;
+        const bool ambientOnly = haveSignature_ && now.essential == signature_.essential;
+        if (same || (ambientOnly && holdBack)) {
+            // Unchanged, or only a decoration changed and it is not yet time to show
+            // it: the signatures stay, so the next frame that draws shows the latest.
             skipped_ = true;
             ++stats_.framesSkipped;
             return;
         }
-        signature_ = signature;
+        signature_ = now;
         haveSignature_ = true;
     }
     ++frame_;
@@ -303,6 +364,12 @@ SdlRenderer::Raster* SdlRenderer::PictureRaster(std::string_view picture, int w,
     // Bands go by width; the height follows the shown proportions, so a uniform
     // scale walks one band at a time.
     float aspect = static_cast<float>(h) / static_cast<float>(w);
+    std::erase_if(e.rasters, [&](Raster& r) {
+        if (!Stale(r))
+            return false;
+        Release(r);
+        return true;
+    });
     for (auto& r : e.rasters) {
         bool fits = !vector || (r.w >= w && r.w <= w * 1.15f + 1 &&
                                 std::fabs(static_cast<float>(r.h) / r.w - aspect) <=
@@ -314,25 +381,28 @@ SdlRenderer::Raster* SdlRenderer::PictureRaster(std::string_view picture, int w,
         int rw = e.rasters.empty() ? w : Band(w);
         int rh = e.rasters.empty() ? h : std::max(1, static_cast<int>(std::lround(rw * aspect)));
         SDL_Surface* s = pictures_.Load(picture, rw, rh);
-        SDL_Texture* t = s ? MakeTexture(s) : nullptr;
+        SDL_FRect uv{0, 0, 1, 1};
+        std::uint64_t generation = 0;
+        SDL_Texture* t = s ? Upload(s, uv, generation) : nullptr;
         if (!t) {
             if (s)
                 SDL_FreeSurface(s);
             e.broken = true;
             return nullptr;
         }
-        ++stats_.pictureTexturesCreated;
+        if (generation == 0)
+            ++stats_.pictureTexturesCreated;
         if (static_cast<int>(e.rasters.size()) >= kRastersPerPicture) {
             auto old = std::min_element(
                 e.rasters.begin(), e.rasters.end(),
                 [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
-            if (old->texture)
-                SDL_DestroyTexture(old->texture);
-            if (old->silhouette)
-                SDL_DestroyTexture(old->silhouette);
+            Release(*old);
             e.rasters.erase(old);
         }
-        e.rasters.push_back({t, nullptr, vector ? rw : s->w, vector ? rh : s->h, frame_});
+        Raster made{t, nullptr, vector ? rw : s->w, vector ? rh : s->h, frame_};
+        made.uv = uv;
+        made.atlasGeneration = generation;
+        e.rasters.push_back(made);
         SDL_FreeSurface(s);
         pick = &e.rasters.back();
     }
@@ -350,8 +420,11 @@ SdlRenderer::Raster* SdlRenderer::PictureRaster(std::string_view picture, int w,
                 }
             }
             SDL_UnlockSurface(s);
-            pick->silhouette = MakeTexture(s);
-            if (pick->silhouette)
+            // Beside its picture: in the atlas of the same generation, or its own.
+            std::uint64_t generation = pick->atlasGeneration;
+            pick->silhouette =
+                generation ? Upload(s, pick->silhouetteUv, generation) : MakeTexture(s);
+            if (pick->silhouette && generation == 0)
                 ++stats_.pictureTexturesCreated;
             SDL_FreeSurface(s);
         }
@@ -366,6 +439,7 @@ void SdlRenderer::DrawImage(const DrawItem& item) {
     SDL_Color color = ToSdl(item.color);
     SDL_Texture* tex = nullptr;
     SDL_Texture* bright = nullptr;
+    SDL_FRect texUv{0, 0, 1, 1}, brightUv{0, 0, 1, 1};
     if (!item.content.empty()) {
         auto c = item.Corners();
         int w = std::max(1, static_cast<int>(std::lround(Distance(c[0], c[1]) * box_.scale)));
@@ -376,7 +450,9 @@ void SdlRenderer::DrawImage(const DrawItem& item) {
             return;
         }
         tex = r->texture;
+        texUv = r->uv;
         bright = item.brightness > 0 ? r->silhouette : nullptr;
+        brightUv = r->silhouetteUv;
     } else if (item.brightness > 0) {
         Color c = Lerp(item.color, Color{1, 1, 1, item.color.a}, Clamp01(item.brightness));
         color = ToSdl(c);
@@ -384,11 +460,13 @@ void SdlRenderer::DrawImage(const DrawItem& item) {
 
     // Corners in the order lower left, lower right, upper right, upper left, as
     // fractions of the rectangle (y up); texture v runs down.
-    auto emit = [&](SDL_Texture* t, SDL_Color col) {
+    auto emit = [&](SDL_Texture* t, const SDL_FRect& place, SDL_Color col) {
         auto at = [&](float fx, float fy) {
             return ToPixels(item, {l.x + fx * l.width, l.y + fy * l.height});
         };
-        auto uvAt = [](float fx, float fy) { return Vec2{fx, 1 - fy}; };
+        auto uvAt = [&](float fx, float fy) {
+            return Vec2{place.x + fx * place.w, place.y + (1 - fy) * place.h};
+        };
         float a = item.fillMethod ? Clamp01(item.fillAmount) : 1;
         if (a <= 0)
             return;
@@ -436,9 +514,10 @@ void SdlRenderer::DrawImage(const DrawItem& item) {
         }
         Fan(t, px, uv, col);
     };
-    emit(tex, color);
+    emit(tex, texUv, color);
     if (bright)
-        emit(bright, SDL_Color{255, 255, 255, Byte(item.color.a * Clamp01(item.brightness))});
+        emit(bright, brightUv,
+             SDL_Color{255, 255, 255, Byte(item.color.a * Clamp01(item.brightness))});
 }
 
 SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, int px) {
@@ -485,10 +564,71 @@ SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, int px) {
     return &e;
 }
 
+bool SdlRenderer::DrawAtlasText(const DrawItem& item, int px, int align) {
+    if (!atlas_)
+        return false;
+    AtlasText& t = atlasTexts_[item.graphic];
+    t.lastUsed = frame_;
+    if (t.generation != atlas_->generation() || t.text != item.content || t.px != px ||
+        t.bold != item.bold || t.align != align) {
+        TTF_Font* font = fonts_.Get(px, item.bold);
+        if (!font)
+            return false;
+        if (t.text != item.content || t.px == 0)
+            fonts_.CheckCoverage(item.content, item.bold);
+        t.text.assign(item.content);
+        t.px = px;
+        t.bold = item.bold;
+        t.align = align;
+        t.layout = atlas_->LayOut(font, px * 2 + (item.bold ? 1 : 0), t.text, align);
+        t.generation = atlas_->generation();
+    }
+    if (!t.layout.complete)
+        return false;
+    if (t.layout.glyphs.empty())
+        return true;
+    const Rect& l = item.local;
+    const float s = box_.scale;
+    float tw = t.layout.width / s, th = t.layout.height / s;
+    Vec2 f = AnchorFraction(item.alignment);
+    float x0 = l.x + (l.width - tw) * f.x;
+    float y0 = l.y + (l.height - th) * f.y;
+    const Affine& m = item.world;
+    const bool upright = m.b == 0 && m.c == 0 && m.a == 1 && m.d == 1;
+    // Upright and unscaled: the text starts on a whole pixel, so glyphs stay sharp.
+    Vec2 topLeft = ToPixels(item, {x0, y0 + th});
+    topLeft = {std::round(topLeft.x), std::round(topLeft.y)};
+    const SDL_Color color = ToSdl(item.color);
+    for (const SharedAtlas::Placed& g : t.layout.glyphs) {
+        Vec2 p[4];
+        if (upright) {
+            float left = topLeft.x + g.target.x, top = topLeft.y + g.target.y;
+            p[0] = {left, top + g.target.h};
+            p[1] = {left + g.target.w, top + g.target.h};
+            p[2] = {left + g.target.w, top};
+            p[3] = {left, top};
+        } else {
+            float gx0 = x0 + g.target.x / s, gx1 = x0 + (g.target.x + g.target.w) / s;
+            float gy1 = y0 + th - g.target.y / s, gy0 = y0 + th - (g.target.y + g.target.h) / s;
+            p[0] = ToPixels(item, {gx0, gy0});
+            p[1] = ToPixels(item, {gx1, gy0});
+            p[2] = ToPixels(item, {gx1, gy1});
+            p[3] = ToPixels(item, {gx0, gy1});
+        }
+        const float u0 = g.uv.x, v0 = g.uv.y, u1 = g.uv.x + g.uv.w, v1 = g.uv.y + g.uv.h;
+        Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+        Quad(atlas_->texture(), p, uv, color);
+    }
+    return true;
+}
+
 void SdlRenderer::DrawText(const DrawItem& item) {
     if (!item.graphic)
         return;
     int px = std::max(1, static_cast<int>(std::lround(item.fontSize * box_.scale)));
+    int align = static_cast<int>(AnchorFraction(item.alignment).x * 2 + 0.5f);
+    if (item.content.empty() || DrawAtlasText(item, px, align))
+        return;
     TextEntry* e = TextFor(item, px);
     if (e->broken) {
         DrawPlaceholder(item);
@@ -538,6 +678,16 @@ void SdlRenderer::DrawPlaceholder(const DrawItem& item) {
 void SdlRenderer::Sweep() {
     if (frame_ % 60 != 0)
         return;
+    for (auto& [name, e] : pictureCache_)
+        std::erase_if(e.rasters, [&](Raster& r) {
+            if (frame_ - r.lastUsed <= kPictureIdleFrames && !Stale(r))
+                return false;
+            Release(r);
+            return true;
+        });
+    std::erase_if(atlasTexts_, [&](const auto& entry) {
+        return frame_ - entry.second.lastUsed > kTextIdleFrames;
+    });
     for (auto it = textCache_.begin(); it != textCache_.end();) {
         if (frame_ - it->second.lastUsed > kTextIdleFrames) {
             if (it->second.texture)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/backend/sdl/Fonts.h"
 #include "engine/backend/sdl/Letterbox.h"
 #include "engine/backend/sdl/Pictures.h"
+#include "engine/backend/sdl/SharedAtlas.h"
 #include "engine/ui/DrawList.h"
 
 namespace velmora {
@@ -21,9 +23,11 @@ namespace velmora {
 // go out in one call.
 //
 // Caches: a picture is rasterised once per size band it is shown at (SVG) or once
-// (PNG); a text gets its own texture, drawn in white and tinted per vertex, so it
-// is rebuilt only when its string, size, weight or alignment changes. Nothing is
-// created per frame in steady state.
+// (PNG); texts are glyphs of one shared atlas texture, drawn in white and tinted per
+// vertex, laid out again only when their string, size, weight or alignment changes,
+// so a changed text makes no texture and texts join one draw call. (A text the atlas
+// cannot hold gets a texture of its own.) Nothing is created per frame in steady
+// state.
 class SdlRenderer : public DrawListSink {
   public:
     SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibrary& pictures);
@@ -42,8 +46,8 @@ class SdlRenderer : public DrawListSink {
     // the frame reports skipped(): the window keeps showing what it shows.
     void Submit(const std::vector<DrawItem>& items) override;
     bool skipUnchanged = false;
-    // With skipUnchanged: a changed list is not drawn either (the window is between
-    // the frames an idle screen is drawn at).
+    // With skipUnchanged: a list in which only ambient graphics changed is not drawn
+    // either (the window is between the frames decorations are drawn at).
     bool holdBack = false;
     bool skipped() const { return skipped_; }
     // The next list is drawn whatever it holds (the window's size changed, or its
@@ -52,8 +56,8 @@ class SdlRenderer : public DrawListSink {
 
     struct Stats {
         std::size_t frames = 0;
-        std::size_t texturesCreated = 0;  // every texture ever made, pictures and texts
-        std::size_t textTexturesCreated = 0;
+        std::size_t texturesCreated = 0;      // every texture ever made, pictures and texts
+        std::size_t textTexturesCreated = 0;  // texts the atlas could not hold
         std::size_t pictureTexturesCreated = 0;
         // Of the last frame.
         std::size_t geometryCalls = 0;
@@ -63,6 +67,7 @@ class SdlRenderer : public DrawListSink {
     };
     const Stats& stats() const { return stats_; }
     std::size_t cachedTextures() const;
+    const SharedAtlas* atlas() const { return atlas_.get(); }
 
   private:
     struct Raster {
@@ -70,7 +75,17 @@ class SdlRenderer : public DrawListSink {
         SDL_Texture* silhouette = nullptr;  // white with the picture's alpha, for brightness
         int w = 0, h = 0;
         std::int64_t lastUsed = 0;
+        // Where in its texture: the whole of an own texture, or a place in the shared
+        // atlas of that generation (0: own textures).
+        SDL_FRect uv{0, 0, 1, 1};
+        SDL_FRect silhouetteUv{0, 0, 1, 1};
+        std::uint64_t atlasGeneration = 0;
     };
+    // Rasterises into the shared atlas when small enough, else into a texture of its
+    // own; null when it cannot be made.
+    SDL_Texture* Upload(SDL_Surface* surface, SDL_FRect& uv, std::uint64_t& generation);
+    bool Stale(const Raster& r) const;
+    void Release(Raster& r);
     struct PictureEntry {
         std::vector<Raster> rasters;  // SVG: one per size band; PNG: one
         bool broken = false;
@@ -88,6 +103,7 @@ class SdlRenderer : public DrawListSink {
 
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);
+    bool DrawAtlasText(const DrawItem& item, int px, int align);
     void DrawPlaceholder(const DrawItem& item);
     Raster* PictureRaster(std::string_view picture, int w, int h, bool silhouette);
     TextEntry* TextFor(const DrawItem& item, int px);
@@ -123,12 +139,28 @@ class SdlRenderer : public DrawListSink {
     Letterbox box_;
     Stats stats_;
     std::int64_t frame_ = 0;
-    std::uint64_t signature_ = 0;
+    // Of everything drawn, and of everything but ambient graphics.
+    struct Signatures {
+        std::uint64_t all = 0, essential = 0;
+    };
+    static Signatures SignaturesOf(const std::vector<DrawItem>& items);
+    Signatures signature_;
     bool haveSignature_ = false;
     bool skipped_ = false;
 
     std::unordered_map<std::string, PictureEntry> pictureCache_;
     std::unordered_map<const Graphic*, TextEntry> textCache_;
+    struct AtlasText {
+        std::string text;
+        int px = 0;
+        bool bold = false;
+        int align = 0;
+        std::uint64_t generation = 0;
+        SharedAtlas::Layout layout;
+        std::int64_t lastUsed = 0;
+    };
+    std::unique_ptr<SharedAtlas> atlas_;
+    std::unordered_map<const Graphic*, AtlasText> atlasTexts_;
 
     std::vector<Batch> batches_;  // kept between frames for their storage
     std::size_t batchCount_ = 0;

@@ -99,7 +99,7 @@ TEST_F(GameWindow, ARememberedPlaceOffEveryDisplayOrTooSmallStartsAfresh) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-TEST(IdleFrames, AnUnchangedListIsNotDrawnAgainAndAHeldBackOneIsDrawnLater) {
+TEST(IdleFrames, AnUnchangedListIsNotDrawnAgainAndADecorationWaitsItsTurn) {
     auto app = test::OffscreenApp(360, 640);
     ASSERT_TRUE(app->ok());
     Node* canvas = test::ScreenCanvas(app->world());
@@ -117,13 +117,23 @@ TEST(IdleFrames, AnUnchangedListIsNotDrawnAgainAndAHeldBackOneIsDrawnLater) {
     app->Frame(kFrame);
     EXPECT_FALSE(r.skipped()) << "a changed text is drawn";
 
+    // Held back: a change of a decoration alone waits, any other change does not.
+    Image* glow = test::AddImage(canvas, "Glow", {360, 300}, {100, 100});
+    glow->ambient = true;
+    app->Frame(kFrame);
     r.holdBack = true;
+    glow->color.a = 0.5f;
+    app->Frame(kFrame);
+    EXPECT_TRUE(r.skipped()) << "only the glow changed";
     text->text = "three";
     app->Frame(kFrame);
-    EXPECT_TRUE(r.skipped()) << "held back";
+    EXPECT_FALSE(r.skipped()) << "a text changed too";
+    glow->color.a = 0.25f;
+    app->Frame(kFrame);
+    EXPECT_TRUE(r.skipped());
     r.holdBack = false;
     app->Frame(kFrame);
-    EXPECT_FALSE(r.skipped()) << "the change held back is drawn at the next chance";
+    EXPECT_FALSE(r.skipped()) << "the glow's change is drawn at the next chance";
     app->Frame(kFrame);
     EXPECT_TRUE(r.skipped());
 

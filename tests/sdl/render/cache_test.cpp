@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "sdl/SdlTestUtil.h"
 
 namespace velmora {
@@ -46,8 +50,8 @@ TEST(RenderCaches, NothingIsCreatedPerFrameInSteadyState) {
     app->Frame(1.0 / 60);
     auto& stats = app->renderer().stats();
     std::size_t created = stats.texturesCreated;
-    EXPECT_EQ(stats.textTexturesCreated, 20u) << "one texture per text";
-    EXPECT_EQ(stats.pictureTexturesCreated, 2u) << "one per picture at one size";
+    EXPECT_EQ(stats.textTexturesCreated, 0u) << "texts are glyphs of the shared atlas";
+    EXPECT_EQ(stats.pictureTexturesCreated, 0u) << "small pictures share the atlas too";
     std::size_t fonts = app->fonts().fontsOpened();
 
     for (int f = 1; f <= 120; ++f) {
@@ -59,15 +63,58 @@ TEST(RenderCaches, NothingIsCreatedPerFrameInSteadyState) {
     EXPECT_EQ(app->fonts().fontsOpened(), fonts);
     EXPECT_EQ(app->renderer().cachedTextures(), created);
 
-    // A changed string rebuilds that text alone; a changed size opens one font more.
+    // A changed string or size makes no texture either; a new size opens one font.
     scene.texts[3]->text = "Zmieniony";
     app->Frame(1.0 / 60);
-    EXPECT_EQ(stats.texturesCreated, created + 1);
     scene.texts[4]->fontSize = 40;
     app->Frame(1.0 / 60);
-    EXPECT_EQ(stats.texturesCreated, created + 2);
+    EXPECT_EQ(stats.texturesCreated, created);
     EXPECT_EQ(app->fonts().fontsOpened(), fonts + 1);
-    EXPECT_EQ(app->renderer().cachedTextures(), created) << "the old textures went";
+    EXPECT_EQ(app->renderer().cachedTextures(), created);
+}
+
+// The pixels of the software target, for comparing two frames.
+std::vector<Uint32> Pixels(SdlApp& app) {
+    SDL_Surface* s = app.offscreen()->surface();
+    std::vector<Uint32> out(static_cast<std::size_t>(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&out[static_cast<std::size_t>(y) * s->w],
+                    static_cast<const Uint8*>(s->pixels) + y * s->pitch, s->w * 4);
+    return out;
+}
+
+TEST(RenderCaches, AFullSharedAtlasIsRefilledAndTextsStillDrawTheSame) {
+    auto app = test::OffscreenApp();
+    ASSERT_TRUE(app->ok());
+    Node* canvas = test::ScreenCanvas(app->world());
+    Text* probe = AddText(canvas, "Probe", {360, 640}, {600, 80}, "Łódź Ξ Ж 1234", 36);
+    app->Frame(1.0 / 60);
+    const auto before = Pixels(*app);
+    const auto generation = app->renderer().atlas()->generation();
+    const auto textures = app->renderer().stats().texturesCreated;
+
+    // Far more glyphs than one texture holds: many sizes of a long alphabet.
+    Node* flood = canvas->AddChild("Flood");
+    flood->rect().SetStretch();
+    std::string alphabet;
+    for (char32_t c = 0x410; c < 0x450; ++c) {  // Cyrillic capitals and small letters
+        char buf[4] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        alphabet.append(buf, 2);
+    }
+    for (int size = 20; size < 120; size += 4)
+        AddText(flood, "F" + std::to_string(size), {360, 640}, {700, 200}, alphabet,
+                static_cast<float>(size));
+    for (int f = 0; f < 3; ++f)
+        app->Frame(1.0 / 60);
+    EXPECT_GT(app->renderer().atlas()->generation(), generation) << "the atlas was refilled";
+    EXPECT_EQ(app->renderer().stats().texturesCreated, textures)
+        << "refilling reuses the one texture";
+
+    Destroy(flood);
+    app->Frame(1.0 / 60);
+    app->Frame(1.0 / 60);
+    EXPECT_EQ(Pixels(*app), before) << "the probe text draws as it did before the refill";
+    (void)probe;
 }
 
 TEST(RenderCaches, AGrowingPictureMakesAFewTexturesNotOnePerFrame) {
@@ -104,9 +151,14 @@ TEST(RenderCaches, QuadsOfOnePictureGoOutInOneCall) {
     EXPECT_EQ(app->renderer().stats().itemsDrawn, 30u);
     EXPECT_EQ(app->renderer().stats().geometryCalls, 1u);
 
-    // A text drawn after them: a tile elsewhere still joins the first call, one on
-    // top of the text must come after it.
+    // Texts and small pictures share one texture, so a text drawn after them joins
+    // the same call.
     AddText(canvas, "Text", {360, 640}, {200, 40}, "x");
+    app->Frame(1.0 / 60);
+    EXPECT_EQ(app->renderer().stats().geometryCalls, 1u);
+    // A large picture (a texture of its own) over the text, then a tile on top of it:
+    // the tile must come after the picture, a tile elsewhere still joins the first.
+    AddImage(canvas, "Large", {360, 640}, {500, 500}, "Wheel/Cash1000");
     AddImage(canvas, "Elsewhere", {360, 200}, {50, 62}, "Board/tile");
     app->Frame(1.0 / 60);
     EXPECT_EQ(app->renderer().stats().geometryCalls, 2u);
@@ -125,11 +177,12 @@ TEST(RenderCaches, TextsThatAreGoneLetTheirTexturesGo) {
         AddText(panel, "T" + std::to_string(i), {360, 100.f + 50 * i}, {600, 40},
                 "text " + std::to_string(i));
     app->Frame(1.0 / 60);
-    EXPECT_EQ(app->renderer().cachedTextures(), 10u);
+    const std::size_t atlasOnly = app->renderer().cachedTextures();
+    EXPECT_EQ(atlasOnly, 1u) << "ten texts, one glyph texture";
     Destroy(panel);
     for (int f = 0; f < 700; ++f)
         app->Frame(1.0 / 60);
-    EXPECT_EQ(app->renderer().cachedTextures(), 0u);
+    EXPECT_EQ(app->renderer().cachedTextures(), atlasOnly);
 }
 
 }  // namespace
