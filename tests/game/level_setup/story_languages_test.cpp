@@ -18,12 +18,6 @@
 namespace velmora {
 namespace {
 
-// The languages whose puzzles, names and nick lists are being written at the same
-// time as these tests, in another branch; until those files are here their cases
-// fail, and say so.
-constexpr std::array<std::string_view, 10> kContentWrittenAlongside = {
-    "bg", "cs", "el", "fi", "hr", "hu", "ro", "ru", "sk", "tr"};
-
 std::vector<std::string> GameLanguages() {
     std::vector<std::string> codes;
     for (const Locale& locale : AllLocales())
@@ -45,12 +39,7 @@ class StoryInEveryLanguage : public ::testing::TestWithParam<std::string>,
 
 TEST_P(StoryInEveryLanguage, PuzzleCategoryAndOpponentsComeFromTheLanguagesOwnFiles) {
     const std::string lang = GetParam();
-    const bool alongside =
-        std::find(kContentWrittenAlongside.begin(), kContentWrittenAlongside.end(), lang) !=
-        kContentWrittenAlongside.end();
-    SCOPED_TRACE(alongside ? lang + ": its files come with the content written alongside" : lang);
-    if (alongside && !Resources::Exists(QuestionsData::GetFileName(15, lang)))
-        GTEST_SKIP() << lang << ": its puzzles have not landed yet";
+    SCOPED_TRACE(lang);
     ASSERT_EQ(LanguageController::Instance().Language(), lang);
 
     // A world from the middle of the story, with a full table of three opponents.

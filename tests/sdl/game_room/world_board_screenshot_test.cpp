@@ -84,7 +84,7 @@ TEST_P(WorldBoardScreens, TurnStartOnAWorldFifteenBoard) {
     EXPECT_TRUE(test::MatchesReference(*app, "game_room_world15_" + GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WorldBoardScreens, ::testing::Values("de"),
+INSTANTIATE_TEST_SUITE_P(Languages, WorldBoardScreens, ::testing::Values("de", "el", "ru", "tr"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -14,11 +14,6 @@ namespace {
 using test::RunTool;
 
 TEST(CheckContent, ShippedResourcesAreClean) {
-    // Ten languages' puzzles are being written in another branch; until they land
-    // check-content rightly reports them missing.
-    for (const char* lang : {"bg", "cs", "el", "fi", "hr", "hu", "ro", "ru", "sk", "tr"})
-        if (!Resources::Exists(std::string("world_sentences_1_") + lang))
-            GTEST_SKIP() << lang << ": its puzzles have not landed yet";
     test::ToolResult r = RunTool({"check-content"});
     EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
     // One line that says what was looked at.
