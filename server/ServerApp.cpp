@@ -1,5 +1,6 @@
 #include "server/ServerApp.h"
 
+#include "server/DeviceAccounts.h"
 #include "server/RoomOperations.h"
 #include "server/ServerLog.h"
 
@@ -60,6 +61,13 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
                 LogRequest("velmora", op, UserOperationName(op));
             return users->Handle(op, body, token);
         });
+    // Desktops sign in with an account of their own device.
+    auto devices = std::make_shared<DeviceAccounts>(
+        config.identity == IdentityMode::Token ? config.identitySecret : std::string());
+    app->http_->AddScript(DeviceAccounts::kScript,
+                          [devices](int op, std::string_view body, std::string_view) {
+                              return devices->Handle(op, body);
+                          });
     // Rooms and moves are answered by their own service; until it is wired in, every
     // operation there is refused the common way.
     app->http_->AddScript("VelmoraGameController",

@@ -1,4 +1,6 @@
-// velmora-tool simulate --world W --level-type L --games N [--seed S] [--lang CODE]
+// velmora-tool simulate --world W (--level-type L | --level N) --games N [--seed S]
+//                       [--lang CODE]
+// --level plays the level of that index in the world, of the kind its map says.
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -7,13 +9,15 @@
 #include "engine/core/Numbers.h"
 #include "game/game_room/LevelSimulator.h"
 #include "game/localization/Locales.h"
+#include "game/story_progress/ProgressManager.h"
+#include "game/story_progress/WorldMap.h"
 #include "tools/Command.h"
 
 namespace velmora::tool {
 namespace {
 
 constexpr const char* kUsageText =
-    "simulate --world W --level-type L --games N [--seed S] [--lang CODE]";
+    "simulate --world W (--level-type L | --level N) --games N [--seed S] [--lang CODE]";
 
 bool ParseInRange(const std::string& text, long long min, long long max, long long& out) {
     std::optional<long long> value = ParseInt<long long>(text);
@@ -30,7 +34,7 @@ std::string Fixed(double value) {
 }
 
 int RunSimulate(CommandContext& ctx) {
-    long long world = -1, levelType = -1, games = -1, seed = 7;
+    long long world = -1, levelType = -1, level = -1, games = -1, seed = 7;
     std::string lang = "en";
     auto usage = [&](const std::string& why) {
         ctx.err << "velmora-tool simulate: " << why << "\nusage: velmora-tool " << kUsageText
@@ -47,6 +51,8 @@ int RunSimulate(CommandContext& ctx) {
             ok = ParseInRange(v, 1, 100000, world);
         else if (a == "--level-type")
             ok = ParseInRange(v, 1, 3, levelType);
+        else if (a == "--level")
+            ok = ParseInRange(v, 0, 24, level);
         else if (a == "--games")
             ok = ParseInRange(v, 1, 10000000, games);
         else if (a == "--seed")
@@ -58,8 +64,13 @@ int RunSimulate(CommandContext& ctx) {
         if (!ok)
             return usage("bad value '" + v + "' for " + a);
     }
+    if (levelType >= 0 && level >= 0)
+        return usage("--level-type and --level both say which kind of level; give one");
+    if (level >= 0)
+        levelType = static_cast<long long>(StoryLevelType(
+            ProgressManager::DisplayedWorld(static_cast<int>(world), 29), static_cast<int>(level)));
     if (world < 0 || levelType < 0 || games < 0)
-        return usage("--world, --level-type and --games are required");
+        return usage("--world, --level-type (or --level) and --games are required");
     if (!FindLocaleByCode(lang))
         return usage("unknown language '" + lang + "'");
 

@@ -1,21 +1,29 @@
 // velmora: the game.
 //
-//   velmora [--lang CODE] [--frames N] [--autoplay] [--report]
+//   velmora [--lang CODE] [--frames N [--screenshot FILE]] [--autoplay] [--report]
+//           [--editor-sign-in]
 //
 //   --lang CODE   play in this language ("pl", "de", ...) instead of the device's;
 //                 also VELMORA_LANG. An unknown code plays in English.
 //   --frames N    end by itself after N drawn frames (measuring runs, smoke tests);
 //                 also VELMORA_EXIT_AFTER_FRAMES. The record is saved as on any quit.
-//   --autoplay    the computer plays the local seat too, so a level runs to its end
-//                 with nobody at the keyboard; also VELMORA_AUTOPLAY=1.
-//   --report      on exit, print the time from start to the first drawn frame, the
-//                 peak resident memory and the draw submissions of the last frames to
-//                 standard error; also VELMORA_REPORT=1.
+//   --screenshot FILE  with --frames: write the last drawn frame as a PNG (also with
+//                 SDL's dummy video driver, through the software renderer).
+//   --editor-sign-in  sign in as the development account instead of this device's
+//                 account on the game server (tests); also VELMORA_EDITOR_SIGN_IN=1.
+//   --autoplay    the glowing level of the map is started and the computer plays the
+//                 local seat too, so a level runs to its end with nobody at the
+//                 keyboard; also VELMORA_AUTOPLAY=1.
+//   --report      on exit, print the times from start to the first drawn frame and to
+//                 the map, the longest frame of each change of scene, the peak resident
+//                 memory and the draw submissions of the last frames to standard error;
+//                 also VELMORA_REPORT=1.
 //
-// VELMORA_SERVER_URL (set by scripts/play.sh) points the game at a game server; the
-// game then logs in in the background. Without it, or without a server, it plays
-// offline. The player's files live in the platform's data folder ($XDG_DATA_HOME/velmora
-// or ~/.local/share/velmora).
+// VELMORA_SERVER_URL (set by scripts/play.sh) points the game at a game server. On the
+// first start with the server reachable the game asks it for an account of this device
+// (kept in device_account.json) and is signed in from then on; without a server it
+// plays offline. The player's files live in the platform's data folder
+// ($XDG_DATA_HOME/velmora or ~/.local/share/velmora).
 
 #include <algorithm>
 #include <chrono>
@@ -23,20 +31,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/velmora/DesktopLogin.h"
+#include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
+#include "engine/core/Time.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/scene/World.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/player_state/Globals.h"
+#include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/ServerClientSettings.h"
+#include "game/social/DeviceAccountSignIn.h"
+#include "game/social/PlatformServiceFacade.h"
+#include "game/scenes/GameScenes.h"
+#include "game/startup/LoadingCanvasController.h"
+#include "game/startup/SceneNames.h"
+#include "game/story_mode/LevelButton.h"
+#include "game/story_mode/StoryModeController.h"
 
 #ifdef VELMORA_HAS_SDL
 #include "engine/backend/sdl/App.h"
@@ -46,17 +64,17 @@ namespace {
 
 using velmora::World;
 
-// Every scene of the game, by name. The game's subsystems add theirs here as they
-// land ("LoadingScene", "MainMenu").
+// Every scene of the game, by name.
 void RegisterGameScenes(World& world) {
-    velmora::GameRoomScene::Register(world);
+    velmora::GameScenes::RegisterAll(world);
 }
 
-// Where a run begins: the start-up scene once it exists, else the game room alone.
+// Where a run begins: the start-up scene.
 std::string FirstScene(const World& world) {
-    for (const char* name : {"LoadingScene", "GameRoom"})
+    for (std::string_view name :
+         {velmora::SceneNames::kLoadingScene, velmora::SceneNames::kGameRoom})
         if (world.HasScene(name))
-            return name;
+            return std::string(name);
     return {};
 }
 
@@ -65,17 +83,23 @@ struct Options {
     long frames = 0;  // 0: run until closed
     bool autoplay = false;
     bool report = false;
+    bool editorSignIn = false;
     bool help = false;
+    std::string screenshot;
     bool ok = true;
 };
 
 constexpr const char* kUsage =
-    "usage: velmora [--lang CODE] [--frames N] [--autoplay] [--report]\n"
-    "  --lang CODE   play in this language (\"pl\", \"de\", ...); also VELMORA_LANG\n"
-    "  --frames N    end by itself after N drawn frames; also VELMORA_EXIT_AFTER_FRAMES\n"
-    "  --autoplay    the computer plays the local seat too; also VELMORA_AUTOPLAY=1\n"
-    "  --report      on exit, print start-up time, peak memory and draw submissions;\n"
-    "                also VELMORA_REPORT=1\n"
+    "usage: velmora [--lang CODE] [--frames N [--screenshot FILE]] [--autoplay] [--report]\n"
+    "               [--editor-sign-in]\n"
+    "  --lang CODE        play in this language (\"pl\", \"de\", ...); also VELMORA_LANG\n"
+    "  --frames N         end by itself after N drawn frames; also VELMORA_EXIT_AFTER_FRAMES\n"
+    "  --screenshot FILE  with --frames: write the last drawn frame as a PNG\n"
+    "  --autoplay         start the glowing level and let the computer play the local seat\n"
+    "                     too; also VELMORA_AUTOPLAY=1\n"
+    "  --report           on exit, print start-up times, the longest frames of scene\n"
+    "                     changes, peak memory and draw submissions; also VELMORA_REPORT=1\n"
+    "  --editor-sign-in   sign in as the development account (tests)\n"
     "VELMORA_SERVER_URL points the game at a game server; without it the game plays "
     "offline.\n";
 
@@ -103,6 +127,7 @@ Options ParseOptions(int argc, char** argv) {
     }
     o.autoplay = EnvOn("VELMORA_AUTOPLAY");
     o.report = EnvOn("VELMORA_REPORT");
+    o.editorSignIn = EnvOn("VELMORA_EDITOR_SIGN_IN");
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--lang" && i + 1 < argc) {
@@ -115,6 +140,10 @@ Options ParseOptions(int argc, char** argv) {
             } else {
                 o.frames = *n;
             }
+        } else if (a == "--screenshot" && i + 1 < argc && argv[i + 1][0]) {
+            o.screenshot = argv[++i];
+        } else if (a == "--editor-sign-in") {
+            o.editorSignIn = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--report") {
@@ -125,6 +154,10 @@ Options ParseOptions(int argc, char** argv) {
             std::fprintf(stderr, "velmora: unknown argument \"%s\"\n%s", argv[i], kUsage);
             o.ok = false;
         }
+    }
+    if (!o.screenshot.empty() && o.frames <= 0) {
+        std::fprintf(stderr, "velmora: --screenshot wants --frames N (the frame to write)\n");
+        o.ok = false;
     }
     return o;
 }
@@ -145,7 +178,14 @@ long PeakResidentKiB() {
 struct FrameWatch {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double firstFrameMs = -1;
+    double mapDrawnMs = -1;
     long frames = 0;
+    // The longest frame (wall time from one drawn frame to the next) while the loading
+    // screen was up, one entry per change of scene.
+    std::vector<std::pair<std::string, double>> sceneChangeLongest;
+    std::chrono::steady_clock::time_point lastFrame = start;
+    bool changing = false;
+    std::function<void()> onLastFrame;
     long exitAfter = 0;
     bool keepSubmissions = false;
     std::vector<std::size_t> submissions;  // per drawn frame of a scene
@@ -155,10 +195,26 @@ struct FrameWatch {
     // `sceneShown`: the frame drew a scene (the first frame draws before any is up).
     void OnFrame(std::size_t drawCalls, bool sceneShown) {
         ++frames;
+        const auto now = std::chrono::steady_clock::now();
+        const double sinceStart = std::chrono::duration<double, std::milli>(now - start).count();
+        const double frameMs = std::chrono::duration<double, std::milli>(now - lastFrame).count();
+        lastFrame = now;
         if (firstFrameMs < 0 && sceneShown)
-            firstFrameMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+            firstFrameMs = sinceStart;
+        velmora::World* world = velmora::World::Current();
+        if (mapDrawnMs < 0 && world && world->activeSceneName() == velmora::SceneNames::kMainMenu)
+            mapDrawnMs = sinceStart;
+        auto* overlay = velmora::LoadingCanvasController::Instance();
+        const bool busy = overlay && overlay->Busy();
+        if (busy && !changing)
+            sceneChangeLongest.push_back({overlay->sceneName, 0});
+        if (busy || changing)
+            if (!sceneChangeLongest.empty())
+                sceneChangeLongest.back().second =
+                    std::max(sceneChangeLongest.back().second, frameMs);
+        changing = busy;
+        if (exitAfter > 0 && frames == exitAfter && onLastFrame)
+            onLastFrame();
         if (keepSubmissions && sceneShown)
             submissions.push_back(drawCalls);
         if (exitAfter > 0 && frames == exitAfter)
@@ -181,6 +237,14 @@ struct FrameWatch {
                      firstFrameMs, frames, PeakResidentKiB(), at(0.5), at(0.9),
                      all.empty() ? std::size_t{0} : all.back(), all.size(), framesSkipped,
                      rendererName.empty() ? "?" : rendererName.c_str());
+        if (mapDrawnMs >= 0)
+            std::fprintf(stderr,
+                         "velmora: map drawn %.1f ms after start (%.1f ms without the start-up's "
+                         "3 s wait and the 0.6 s fade)\n",
+                         mapDrawnMs, mapDrawnMs - 3600.0);
+        for (const auto& [scene, longest] : sceneChangeLongest)
+            std::fprintf(stderr, "velmora: change to %s: longest frame %.1f ms\n", scene.c_str(),
+                         longest);
     }
 };
 
@@ -193,12 +257,42 @@ void PrepareRun(const Options& o) {
     // Created on first use in the platform's data folder; resolved now so a folder
     // that cannot be made is reported before the first save.
     (void)velmora::PersistentData::Path();
+    velmora::PlatformServiceFacade::UseEditorService(o.editorSignIn);
 }
 
-void StartServerLogin(World& world) {
-    if (!velmora::ServerClientSettings::ServerUrlOverride())
-        return;
-    velmora::desktop::ServerLogin::Start(world);
+// With --autoplay nobody is at the device: on the map the glowing level is started
+// after a second, as a player would press it.
+class MapAutoplay : public velmora::Behaviour {
+  protected:
+    void Update() override {
+        auto* map = velmora::World::Current()
+                        ? velmora::World::Current()->FindComponent<velmora::StoryModeController>()
+                        : nullptr;
+        auto* overlay = velmora::LoadingCanvasController::Instance();
+        if (!map || (overlay && overlay->Busy())) {
+            waited_ = 0;
+            return;
+        }
+        waited_ += velmora::Time::deltaTime();
+        if (waited_ < 1)
+            return;
+        waited_ = -1000;  // once per visit of the map
+        for (auto* button : map->node()->GetComponentsInChildren<velmora::LevelButton>())
+            if (button->GetLevelProgress() == velmora::LevelProgress::Active)
+                map->OnLevelButtonPressed(button);
+    }
+
+  private:
+    float waited_ = 0;
+};
+
+// The desktop's platform sign-in: this device's account on our game server.
+void InstallDeviceAccount() {
+    velmora::GameServicesPlugin::Install(
+        std::make_shared<velmora::DeviceAccountSignIn>(velmora::PersistentData::Path(), [] {
+            velmora::HttpNetworkManager* manager = velmora::HttpNetworkManager::Instance();
+            return manager ? manager->ServerBaseUrl() : std::string();
+        }));
 }
 
 }  // namespace
@@ -258,11 +352,26 @@ int main(int argc, char** argv) {
 
     RegisterGameScenes(app.world());
     const std::string first = FirstScene(app.world());
-    // The run-wide services on their hosts, in order, before the login asks for them.
-    velmora::GameRoomScene::EnsureServices();
+    if (!options.screenshot.empty())
+        watch.onLastFrame = [&app, &options] { app.RequestScreenshot(options.screenshot); };
+    InstallDeviceAccount();
+    // The run-wide services on their hosts, in order, before the start-up asks for them.
+    velmora::GameScenes::EnsureServices();
+    if (options.autoplay)
+        app.world().persistentRoot().AddChild("MapAutoplay")->AddComponent<MapAutoplay>();
     app.world().LoadScene(first);
-    StartServerLogin(app.world());
-    const int code = app.Run();
+    int code = app.Run();
+    if (!options.screenshot.empty() && !app.lastScreenshotOk()) {
+        if (watch.frames < options.frames)
+            std::fprintf(stderr,
+                         "velmora: the game ended after %ld frames, before frame %ld; no "
+                         "screenshot\n",
+                         watch.frames, options.frames);
+        else
+            std::fprintf(stderr, "velmora: the screenshot could not be written to %s\n",
+                         options.screenshot.c_str());
+        code = code ? code : 1;
+    }
     if (options.report) {
         SDL_RendererInfo info;
         SDL_Window* window = SDL_GetWindowFromID(1);
@@ -290,9 +399,11 @@ int main(int argc, char** argv) {
                      "--frames N for a headless run of N frames.\n");
         return 1;
     }
-    velmora::GameRoomScene::EnsureServices();
+    InstallDeviceAccount();
+    velmora::GameScenes::EnsureServices();
+    if (options.autoplay)
+        world.persistentRoot().AddChild("MapAutoplay")->AddComponent<MapAutoplay>();
     world.LoadScene(first);
-    StartServerLogin(world);
     for (long i = 0; i < options.frames && !velmora::Application::quitRequested(); ++i) {
         world.Step(1.0 / velmora::Globals::kTargetFrameRate);
         watch.OnFrame(0, !world.activeSceneName().empty());

@@ -1,6 +1,7 @@
 #include "engine/io/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,7 +67,7 @@ std::optional<std::string> ReadAll(const fs::path& file) {
     return text;
 }
 
-bool WriteAtomic(const fs::path& file, std::string_view bytes) {
+bool WriteAtomic(const fs::path& file, std::string_view bytes, unsigned mode) {
     const fs::path folder = file.parent_path();
     std::error_code ec;
     if (!folder.empty()) {
@@ -78,12 +79,15 @@ bool WriteAtomic(const fs::path& file, std::string_view bytes) {
     }
     fs::path tmp = file;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         Log::Error("Could not write " + tmp.string() + ": " + ErrnoText(errno));
         return false;
     }
-    bool ok = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+    // A left-over temporary keeps its old mode through O_CREAT: a private file is made
+    // private before anything is written to it.
+    bool ok = ((mode & 077) != 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) &&
+              WriteFully(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -13,7 +13,8 @@ namespace velmora {
 namespace Files {
 
 std::optional<std::string> ReadAll(const std::filesystem::path& file);
-bool WriteAtomic(const std::filesystem::path& file, std::string_view bytes);
+// `mode`: the new file's permissions (0600 for files only the user may read).
+bool WriteAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644);
 bool Exists(const std::filesystem::path& file);
 
 }  // namespace Files
@@ -22,7 +23,7 @@ bool Exists(const std::filesystem::path& file);
 // ~/.local/share/velmora). Overridable, so tests and a second local player can use
 // their own folder. Created on first use.
 class PersistentData {
-public:
+  public:
     static const std::filesystem::path& Path();
     static void SetPath(std::filesystem::path path);
 };

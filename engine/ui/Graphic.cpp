@@ -86,4 +86,16 @@ void SetAlpha(Graphic* graphic, float alpha) {
 }
 }  // namespace ImageExtension
 
+namespace PictureLoading {
+namespace {
+double budgetMs = 0;
+}
+void SetFrameBudgetMs(double ms) {
+    budgetMs = ms > 0 ? ms : 0;
+}
+double FrameBudgetMs() {
+    return budgetMs;
+}
+}  // namespace PictureLoading
+
 }  // namespace velmora

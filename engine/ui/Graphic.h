@@ -43,6 +43,15 @@ class PictureSizes {
     static const PictureSizes* Current();
 };
 
+// While a new screen is built behind a loading screen, the back-end may spread the
+// rasterising of pictures it has not drawn before over several frames: at most this
+// many milliseconds of it a frame, the rest left out of that frame. 0: no limit (a
+// picture that appears is drawn at once).
+namespace PictureLoading {
+void SetFrameBudgetMs(double ms);
+double FrameBudgetMs();
+}  // namespace PictureLoading
+
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic {

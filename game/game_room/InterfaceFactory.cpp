@@ -60,6 +60,34 @@ Node* InterfaceFactory::Create(const std::string& name) const {
     return Templates::Create(name, *parent);
 }
 
+Node* InterfaceFactory::CreateOptionsPanel() {
+    return Create(kOptionsPanel);
+}
+
+Node* InterfaceFactory::CreateRegisterPanel(std::function<void()> callback, bool closeEnabled) {
+    Node* panel = Create(kRegisterPanel);
+    if (panel)
+        if (auto* nick = panel->GetComponent<IRegisterPanel>())
+            nick->Setup(std::move(callback), closeEnabled);
+    return panel;
+}
+
+Node* InterfaceFactory::CreateRankingPanel() {
+    return Create(rankingPanel);
+}
+
+Node* InterfaceFactory::CreateWaitingPanel() {
+    Node* panel = Create(waitingPanel);
+    currentWaitingPanel = panel;
+    return panel;
+}
+
+void InterfaceFactory::DestroyCurrentWaitingPanel() {
+    if (Node* panel = currentWaitingPanel.Get())
+        Destroy(panel);
+    currentWaitingPanel = nullptr;
+}
+
 GameRoomAvatar* InterfaceFactory::GenerateAvatar(FrameColor color, Node& parent) {
     GameRoomAvatar* seat = nullptr;
     if (Templates::Has(kAvatar))

@@ -15,7 +15,7 @@
 #include "game/player_state/Wallet.h"
 #include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/NetworkMessages.h"
-#include "game/story_mode/ProgressManager.h"
+#include "game/story_progress/ProgressManager.h"
 
 namespace velmora {
 namespace {
@@ -33,24 +33,6 @@ struct NetworkUnmarkFriendsGame : NetworkJson {
         v("room_id", room_id);
     }
 };
-
-std::shared_ptr<ProgressManager> MakeProgress(const Globals& globals, PlayerData& record) {
-    ProgressManager::Rules rules;
-    rules.worldsCount = globals.worldsCount;
-    rules.worldLevelsCount = globals.worldLevelsCount;
-    return std::make_shared<ProgressManager>(record, rules);
-}
-
-// The story progress is one of the run-wide services made with Globals.
-const bool kProgressStep = [] {
-    Globals::AddCreationStep([](Globals& globals) {
-        if (globals.progressManager)
-            return;
-        if (UserPreferences* prefs = UserPreferences::Instance())
-            globals.progressManager = MakeProgress(globals, prefs->playerData);
-    });
-    return true;
-}();
 
 void QueueUnmark(int roomId) {
     HttpNetworkManager* network = HttpNetworkManager::Instance();
@@ -104,17 +86,7 @@ GameRoomSetup* GameRoomLevelEnd::Setup() const {
 }
 
 ProgressManager* GameRoomLevelEnd::Progress() {
-    Globals* globals = Globals::Instance();
-    if (!globals)
-        return nullptr;
-    if (!globals->progressManager) {
-        // Globals made before this step was registered (or a step list cleared).
-        UserPreferences* prefs = UserPreferences::Instance();
-        if (!prefs)
-            return nullptr;
-        globals->progressManager = MakeProgress(*globals, prefs->playerData);
-    }
-    return globals->progressManager.get();
+    return ProgressManager::Current();
 }
 
 std::pair<bool, SummaryData> GameRoomLevelEnd::GetGameSummary() const {

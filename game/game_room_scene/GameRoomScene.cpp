@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/Bind.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +19,7 @@
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/GameRoomSetup.h"
 #include "game/game_room/InterfaceFactory.h"
+#include "game/game_room_scene/LeaveLevelPanel.h"
 #include "game/game_room/LevelData.h"
 #include "game/game_room/LevelEnd.h"
 #include "game/localization/LanguageController.h"
@@ -27,7 +29,9 @@
 #include "game/room_panels/RoomWallet.h"
 #include "game/room_panels/UI_ActionNotification.h"
 #include "game/room_panels/UI_BottomPanelMessages.h"
-#include "game/story_mode/ProgressManager.h"
+#include "game/startup/LoadingCanvasController.h"
+#include "game/story_progress/ProgressManager.h"
+#include "game/story_progress/WorldMap.h"
 #include "game/wheel/UIWheel.h"
 #include "game/wheel/WheelManager.h"
 
@@ -100,14 +104,6 @@ void LanguageControllerHost::OnDestroy() {
 // ---------------------------------------------------------------------------------
 // The level to play
 
-LevelType StoryLevelTypeAt(int levelIndex, int worldLevelsCount) {
-    if (worldLevelsCount > 0 && levelIndex == worldLevelsCount - 1)
-        return LevelType::Boss;
-    if (levelIndex >= 0 && (levelIndex + 1) % 5 == 0)
-        return LevelType::MiniBoss;
-    return LevelType::Normal;
-}
-
 std::shared_ptr<StoryModeLevelData> CurrentStoryLevel() {
     ProgressManager* progress = GameRoomLevelEnd::Progress();
     UserPreferences* prefs = UserPreferences::Instance();
@@ -115,8 +111,9 @@ std::shared_ptr<StoryModeLevelData> CurrentStoryLevel() {
         return nullptr;
     progress->FixProgress();
     const int level = progress->CurrentLevel();
-    const LevelType type = StoryLevelTypeAt(level, progress->rules().worldLevelsCount);
-    return std::make_shared<StoryModeLevelData>(progress->DisplayedWorld(), level, type,
+    const int world = progress->DisplayedWorld();
+    const LevelType type = StoryLevelType(world, level);
+    return std::make_shared<StoryModeLevelData>(world, level, type,
                                                 prefs->playerData.currentLevelTransition);
 }
 
@@ -243,7 +240,8 @@ void GameRoomSceneController::OnEnable() {
         Bind(this, &GameRoomSceneController::OnContinue));
     restart_ =
         Events::UI::SummaryPanelRestart.Subscribe(Bind(this, &GameRoomSceneController::OnRestart));
-    back_ = Application::onBack().Subscribe(Bind(this, &GameRoomSceneController::OnBack));
+    if (BackManager* back = BackManager::Instance())
+        back->RegisterObject(this);
     // A phone may end a program in the background without a word: the record is
     // written when focus goes, and once more when the program ends.
     focus_ = Application::onFocus().Subscribe([](bool focused) {
@@ -256,7 +254,8 @@ void GameRoomSceneController::OnEnable() {
 void GameRoomSceneController::OnDisable() {
     continue_.Reset();
     restart_.Reset();
-    back_.Reset();
+    if (BackManager* back = BackManager::Existing())
+        back->UnregisterObject(this);
     focus_.Reset();
     quit_.Reset();
 }
@@ -300,18 +299,31 @@ void GameRoomSceneController::OnRestart() {
         globals->levelData = NextLevelAfterRestart(globals->levelData.get());
 }
 
-void GameRoomSceneController::OnBack() {
-    if (levelEnd)
-        levelEnd->RemoveGameRoom();
+void GameRoomSceneController::OnBackAction() {
     World* world = World::Current();
-    if (world && world->HasScene(kMainMenuScene)) {
-        world->LoadScene(kMainMenuScene);
+    if (!world || !world->HasScene(kMainMenuScene)) {
+        // Without a menu to go back to, back leaves the game, as the map does.
+        SaveRecord();
+        Application::Quit();
         return;
     }
-    // The room is the whole game until the menus exist: back leaves it, as the map
-    // does.
+    // A finished level has nothing to lose: back goes straight to the menu.
+    if (engine && engine->IsLevelOver()) {
+        LeaveToMenu();
+        return;
+    }
+    if (leavePanel_.Get())
+        return;
+    Node* panels = world->sceneRoot().Find(GameRoomScene::kPanelsNode);
+    leavePanel_ = LeaveLevelPanel::Open(panels ? *panels : world->sceneRoot(),
+                                        Bind(this, &GameRoomSceneController::LeaveToMenu));
+}
+
+void GameRoomSceneController::LeaveToMenu() {
+    if (levelEnd)
+        levelEnd->RemoveGameRoom();
     SaveRecord();
-    Application::Quit();
+    LoadScene(kMainMenuScene);
 }
 
 void GameRoomSceneController::LoadScene(std::string_view name) {
@@ -320,10 +332,10 @@ void GameRoomSceneController::LoadScene(std::string_view name) {
         return;
     if (name == kMainMenuScene && !world->HasScene(kMainMenuScene)) {
         // The continue handler has already put the level that comes next in place.
-        world->LoadScene(GameRoomScene::kSceneName);
+        LoadingCanvasController::LoadScene(GameRoomScene::kSceneName);
         return;
     }
-    world->LoadScene(name);
+    LoadingCanvasController::LoadScene(name);
 }
 
 }  // namespace velmora

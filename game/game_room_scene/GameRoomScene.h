@@ -6,6 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
 #include "game/common/GameType.h"
+#include "game/startup/BackManager.h"
 
 namespace velmora {
 
@@ -36,10 +37,6 @@ class LanguageControllerHost : public Component {
   private:
     std::unique_ptr<LanguageController> controller_;
 };
-
-// Which kind a story level is until the world maps say so: every fifth level of a
-// world is a mini-boss, the last one the boss.
-LevelType StoryLevelTypeAt(int levelIndex, int worldLevelsCount);
 
 // The story level the player stands at (current world shown, level, its kind, games
 // already won in it). Null without the player record.
@@ -82,7 +79,7 @@ void Build(Node& root);
 // The room's own wiring: the level description
 // of a continue or a restart, saving the record when the program goes to the
 // background or ends, and the back key.
-class GameRoomSceneController : public Behaviour {
+class GameRoomSceneController : public Behaviour, public IBackAction {
   public:
     GameRoomController* engine = nullptr;
     GameRoomSetup* setup = nullptr;
@@ -96,9 +93,11 @@ class GameRoomSceneController : public Behaviour {
     static std::shared_ptr<ILevelData> NextLevelAfterContinue(const ILevelData* played);
     static std::shared_ptr<ILevelData> NextLevelAfterRestart(const ILevelData* played);
 
-    // How the end of the level changes scenes: the menu when there is one, else the
-    // room again (the story continues in the room until the menus exist).
+    // How the end of the level changes scenes, through the loading screen: the menu
+    // when there is one, else the room again.
     static void LoadScene(std::string_view name);
+
+    void OnBackAction() override;
 
   protected:
     void OnEnable() override;
@@ -107,10 +106,11 @@ class GameRoomSceneController : public Behaviour {
   private:
     void OnContinue();
     void OnRestart();
-    void OnBack();
+    void LeaveToMenu();
     static void SaveRecord();
 
-    Subscription continue_, restart_, back_, focus_, quit_;
+    Subscription continue_, restart_, focus_, quit_;
+    WeakRef<Node> leavePanel_;
 };
 
 }  // namespace velmora

@@ -10,3 +10,7 @@ if(TARGET sdl_game_room_tests)
     target_compile_definitions(sdl_game_room_tests PRIVATE VELMORA_HAS_SERVER=1)
   endif()
 endif()
+# The menus' screenshots draw the real scenes too.
+if(TARGET sdl_story_mode_tests)
+  target_link_libraries(sdl_story_mode_tests PRIVATE velmora_game)
+endif()

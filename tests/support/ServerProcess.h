@@ -22,12 +22,11 @@ class ServerProcess {
     // `binaryDir` is the build folder (the test's VELMORA_BINARY_DIR). No --salt: the
     // server's own default must be the salt the game ships with, or no progress save
     // would ever be accepted.
-    ServerProcess(const std::string& binaryDir, const std::filesystem::path& db)
-        : ServerProcess(binaryDir, db, {}, {}) {}
-    // With more options, and the server's log (its standard error) written to
-    // `logFile` when one is given.
+    // With more options ("--identity", "token", ...), and the server's log (its
+    // standard error) written to `logFile` when one is given.
     ServerProcess(const std::string& binaryDir, const std::filesystem::path& db,
-                  const std::vector<std::string>& extraArgs, const std::filesystem::path& logFile) {
+                  const std::vector<std::string>& extraArgs = {},
+                  const std::filesystem::path& logFile = {}) {
         std::string binary = binaryDir + "/app/velmora-server";
         std::vector<std::string> args = {
             binary, "--listen", "127.0.0.1", "--port", "0", "--db", "sqlite:" + db.string()};

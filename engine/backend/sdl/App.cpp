@@ -240,11 +240,20 @@ void SdlApp::Frame(double measured) {
     if (!offscreen_)
         renderer_->holdBack =
             options_.idleFramesPerSecond > 0 && sinceDrawn_ < 1.0 / options_.idleFramesPerSecond;
+    if (!screenshot_.empty()) {
+        // The picture is read from what this frame draws: it must draw.
+        renderer_->ForceRedraw();
+        renderer_->holdBack = false;
+    }
     if (step) {
         if (paused_)
             pauseDelivered_ = true;
         world_.Step(DeltaFor(measured));
         ++stepped_;
+        if (!screenshot_.empty()) {
+            screenshotOk_ = SaveScreenshot(screenshot_);
+            screenshot_.clear();
+        }
     }
     if (step && !renderer_->skipped()) {
         sinceDrawn_ = 0;
@@ -257,6 +266,24 @@ void SdlApp::Frame(double measured) {
     } else if (Application::quitRequested()) {
         BeginQuit();
     }
+}
+
+bool SdlApp::SaveScreenshot(const std::filesystem::path& file) {
+    if (offscreen_)
+        return offscreen_->SavePng(file);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(windowRenderer_, &w, &h) != 0 || w <= 0 || h <= 0)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return false;
+    bool ok = SDL_RenderReadPixels(windowRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                   surface->pixels, surface->pitch) == 0 &&
+              IMG_SavePNG(surface, file.c_str()) == 0;
+    if (!ok)
+        Log::Error("Screenshot cannot be written to " + file.string() + ": " + SDL_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
 }
 
 void SdlApp::BeginQuit() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -78,6 +80,10 @@ class SdlApp {
     OffscreenTarget* offscreen() { return offscreen_.get(); }
     // Frames the world was stepped.
     std::int64_t steppedFrames() const { return stepped_; }
+    // Writes the next frame drawn as a PNG, read back before it is shown (a window's
+    // buffer is undefined after that). The result is in lastScreenshotOk().
+    void RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
+    bool lastScreenshotOk() const { return screenshotOk_; }
 
   private:
     void OpenWindow();
@@ -124,6 +130,10 @@ class SdlApp {
     SDL_FingerID finger_ = 0;
     bool mouseDown_ = false;
     std::int64_t stepped_ = 0;
+    std::filesystem::path screenshot_;
+    bool screenshotOk_ = false;
+
+    bool SaveScreenshot(const std::filesystem::path& file);
 };
 
 }  // namespace velmora

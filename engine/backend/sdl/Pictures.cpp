@@ -146,27 +146,41 @@ std::optional<Vec2> PictureLibrary::SizeOf(std::string_view picture) const {
 }
 
 SDL_Surface* PictureLibrary::Load(std::string_view picture, int width, int height) const {
+    auto job = LoadJob(picture, width, height);
+    return job ? Finish(picture, job()) : nullptr;
+}
+
+std::function<SDL_Surface*()> PictureLibrary::LoadJob(std::string_view picture, int width,
+                                                      int height) const {
     Entry& e = Find(picture);
     if (!e.path || e.broken)
-        return nullptr;
-    SDL_Surface* raw = nullptr;
-    if (e.svg) {
-        if (SDL_RWops* rw = SDL_RWFromFile(e.path->c_str(), "rb")) {
-            raw = IMG_LoadSizedSVG_RW(rw, std::max(1, width), std::max(1, height));
-            SDL_RWclose(rw);
+        return {};
+    return [path = *e.path, svg = e.svg, width = std::max(1, width),
+            height = std::max(1, height)]() -> SDL_Surface* {
+        SDL_Surface* raw = nullptr;
+        if (svg) {
+            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+                raw = IMG_LoadSizedSVG_RW(rw, width, height);
+                SDL_RWclose(rw);
+            }
+        } else {
+            raw = IMG_Load(path.c_str());
         }
-    } else {
-        raw = IMG_Load(e.path->c_str());
-    }
-    if (!raw || raw->w <= 0 || raw->h <= 0) {
-        if (raw)
-            SDL_FreeSurface(raw);
-        Broken(e, picture, std::string("cannot be read (") + IMG_GetError() + ")");
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(raw);
-    return rgba;
+        if (!raw || raw->w <= 0 || raw->h <= 0) {
+            if (raw)
+                SDL_FreeSurface(raw);
+            return nullptr;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(raw);
+        return rgba;
+    };
+}
+
+SDL_Surface* PictureLibrary::Finish(std::string_view picture, SDL_Surface* loaded) const {
+    if (!loaded)
+        Broken(Find(picture), picture, "cannot be read");
+    return loaded;
 }
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <SDL2/SDL.h>
 
 #include <filesystem>
@@ -23,6 +25,12 @@ class PictureLibrary : public PictureSizes {
     // The picture as an RGBA surface: an SVG rasterised to width × height pixels, a
     // PNG as stored. Null when it is missing or cannot be read. The caller frees it.
     SDL_Surface* Load(std::string_view picture, int width, int height) const;
+    // The same work in two halves, for rasterising off the main thread: the job (safe
+    // to run on any thread, touches nothing shared) and, back on the main thread,
+    // Finish with its result (null marks the picture broken, once). An empty job:
+    // the picture is missing or broken.
+    std::function<SDL_Surface*()> LoadJob(std::string_view picture, int width, int height) const;
+    SDL_Surface* Finish(std::string_view picture, SDL_Surface* loaded) const;
 
     // Declared size of an SVG document from its text (width/height, else the
     // viewBox); none when it declares neither.

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string_view>
 #include <type_traits>
@@ -122,6 +123,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts, PictureLibr
 }
 
 SdlRenderer::~SdlRenderer() {
+    for (auto& [key, job] : pending_)
+        if (SDL_Surface* s = job.get())
+            SDL_FreeSurface(s);
     for (auto& [name, e] : pictureCache_)
         for (auto& r : e.rasters)
             Release(r);
@@ -213,6 +217,7 @@ void SdlRenderer::Submit(const std::vector<DrawItem>& items) {
         haveSignature_ = true;
     }
     ++frame_;
+    frameRasterMs_ = 0;
     stats_.geometryCalls = stats_.itemsDrawn = stats_.placeholders = 0;
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, barColor.r, barColor.g, barColor.b, barColor.a);
@@ -377,10 +382,39 @@ SdlRenderer::Raster* SdlRenderer::PictureRaster(std::string_view picture, int w,
         if (fits && (!pick || r.w < pick->w))
             pick = &r;
     }
+    deferred_ = false;
     if (!pick) {
+        const double budget = PictureLoading::FrameBudgetMs();
         int rw = e.rasters.empty() ? w : Band(w);
         int rh = e.rasters.empty() ? h : std::max(1, static_cast<int>(std::lround(rw * aspect)));
-        SDL_Surface* s = pictures_.Load(picture, rw, rh);
+        const std::string key =
+            std::string(picture) + "|" + std::to_string(rw) + "|" + std::to_string(rh);
+        auto job = pending_.find(key);
+        if (budget > 0) {
+            // Behind a loading screen: rasterised on a worker, shown once it is done,
+            // so no frame waits for a large picture.
+            if (job == pending_.end()) {
+                if (pending_.size() < kMaxPending)
+                    if (auto load = pictures_.LoadJob(picture, rw, rh))
+                        pending_.emplace(key, std::async(std::launch::async, std::move(load)));
+                deferred_ = pending_.count(key) > 0 || pending_.size() >= kMaxPending;
+                if (deferred_)
+                    return nullptr;
+            } else if (job->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+                       frameRasterMs_ >= budget) {
+                deferred_ = true;
+                return nullptr;
+            }
+        }
+        const auto started = std::chrono::steady_clock::now();
+        SDL_Surface* s = nullptr;
+        job = pending_.find(key);
+        if (job != pending_.end()) {
+            s = pictures_.Finish(picture, job->second.get());
+            pending_.erase(job);
+        } else {
+            s = pictures_.Load(picture, rw, rh);
+        }
         SDL_FRect uv{0, 0, 1, 1};
         std::uint64_t generation = 0;
         SDL_Texture* t = s ? Upload(s, uv, generation) : nullptr;
@@ -405,6 +439,9 @@ SdlRenderer::Raster* SdlRenderer::PictureRaster(std::string_view picture, int w,
         e.rasters.push_back(made);
         SDL_FreeSurface(s);
         pick = &e.rasters.back();
+        frameRasterMs_ +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
     }
     pick->lastUsed = frame_;
     if (silhouette && !pick->silhouette) {
@@ -446,7 +483,9 @@ void SdlRenderer::DrawImage(const DrawItem& item) {
         int h = std::max(1, static_cast<int>(std::lround(Distance(c[0], c[3]) * box_.scale)));
         Raster* r = PictureRaster(item.content, w, h, item.brightness > 0);
         if (!r) {
-            DrawPlaceholder(item);
+            // A picture left for a later frame is not missing.
+            if (!deferred_)
+                DrawPlaceholder(item);
             return;
         }
         tex = r->texture;
@@ -527,6 +566,20 @@ SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, int px) {
     // A fresh entry has px 0, so it never matches.
     if (e.text == item.content && e.px == px && e.bold == item.bold && e.align == align)
         return &e;
+    // Over the frame's budget for new textures: drawn in a later frame.
+    if (const double budget = PictureLoading::FrameBudgetMs();
+        budget > 0 && frameRasterMs_ >= budget)
+        return nullptr;
+    const auto started = std::chrono::steady_clock::now();
+    struct Clock {
+        double& total;
+        std::chrono::steady_clock::time_point from;
+        ~Clock() {
+            total +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
+                    .count();
+        }
+    } clock{frameRasterMs_, started};
     if (e.texture)
         SDL_DestroyTexture(e.texture);
     e = TextEntry{std::string(item.content), px, item.bold, align, nullptr, 0, 0, false, frame_};
@@ -630,6 +683,8 @@ void SdlRenderer::DrawText(const DrawItem& item) {
     if (item.content.empty() || DrawAtlasText(item, px, align))
         return;
     TextEntry* e = TextFor(item, px);
+    if (!e)
+        return;
     if (e->broken) {
         DrawPlaceholder(item);
         return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <future>
+#include <unordered_map>
+
 #include <SDL2/SDL.h>
 
 #include <cstddef>
@@ -106,6 +109,14 @@ class SdlRenderer : public DrawListSink {
     bool DrawAtlasText(const DrawItem& item, int px, int align);
     void DrawPlaceholder(const DrawItem& item);
     Raster* PictureRaster(std::string_view picture, int w, int h, bool silhouette);
+    // Time spent rasterising new pictures in this frame, and whether one was left
+    // for a later frame (PictureLoading's budget).
+    double frameRasterMs_ = 0;
+    bool deferred_ = false;
+    // Pictures being rasterised on worker threads while the budget is on, by
+    // "name|width|height"; their textures are made here when they are done.
+    std::unordered_map<std::string, std::future<SDL_Surface*>> pending_;
+    static constexpr std::size_t kMaxPending = 4;
     TextEntry* TextFor(const DrawItem& item, int px);
     SDL_Texture* MakeTexture(SDL_Surface* surface);
 

@@ -62,7 +62,9 @@ std::vector<Use> PictureNamesInCode() {
                 ++lineNo;
                 if (auto c = line.find("//"); c != std::string::npos)
                     line.erase(c);
-                if (line.find("#include") != std::string::npos)
+                // Includes, and template names, which look like picture names.
+                if (line.find("#include") != std::string::npos ||
+                    line.find("kTemplate") != std::string::npos)
                     continue;
                 for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end;
                      ++m) {

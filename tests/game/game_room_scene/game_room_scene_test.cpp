@@ -35,6 +35,8 @@
 #include "game/room_panels/InputButtons.h"
 #include "game/room_panels/UI_BottomPanelMessages.h"
 #include "game/room_panels/UI_WaitPanels.h"
+#include "game/startup/LoadingCanvasController.h"
+#include "game/story_progress/WorldMap.h"
 #include "game/wheel/UIWheel.h"
 #include "support/TestApp.h"
 
@@ -167,6 +169,19 @@ class GameRoomSceneTest : public ::testing::Test {
         for (int frame = 0; frame < limit && !Summary(); ++frame)
             if (!HumanStep())
                 app.StepFrame();
+    }
+
+    // A change of scene fades the loading screen in, builds the room behind it and
+    // fades out: until the new room is up and the loading screen has gone.
+    void NextRoom() {
+        Node* old = app.TryFind("GameRoom");
+        ASSERT_TRUE(app.AdvanceUntil(
+            [&] {
+                Node* room = app.TryFind("GameRoom");
+                auto* overlay = LoadingCanvasController::Instance();
+                return room && room != old && !(overlay && overlay->Busy());
+            },
+            5));
     }
 
     void ExpectNoErrors() {
@@ -302,16 +317,17 @@ TEST_F(GameRoomSceneTest, TurnStartOffersTheHumanTheButtons) {
 // ---------------------------------------------------------------------------------
 // Which level is played
 
-TEST(StoryLevelType, EveryFifthLevelIsAMiniBossAndTheLastTheBoss) {
+TEST(StoryLevelType, TheWorldMapsSayWhichLevelsAreMiniBossesAndTheBoss) {
     struct Case {
-        int level;
+        int world, level;
         LevelType type;
-    } cases[] = {{0, LevelType::Normal},   {3, LevelType::Normal},  {4, LevelType::MiniBoss},
-                 {9, LevelType::MiniBoss}, {10, LevelType::Normal}, {19, LevelType::MiniBoss},
-                 {23, LevelType::Normal},  {24, LevelType::Boss},   {25, LevelType::Normal},
-                 {-1, LevelType::Normal}};
+    } cases[] = {{1, 0, LevelType::Normal},   {1, 4, LevelType::MiniBoss},
+                 {1, 5, LevelType::Normal},   {3, 7, LevelType::MiniBoss},
+                 {3, 4, LevelType::Normal},   {29, 18, LevelType::MiniBoss},
+                 {29, 24, LevelType::Boss},   {12, 24, LevelType::Boss},
+                 {12, 25, LevelType::Normal}, {12, -1, LevelType::Normal}};
     for (const Case& c : cases)
-        EXPECT_EQ(StoryLevelTypeAt(c.level, 25), c.type) << c.level;
+        EXPECT_EQ(StoryLevelType(c.world, c.level), c.type) << c.world << "/" << c.level;
 }
 
 TEST_F(GameRoomSceneTest, WithoutADescriptionTheRoomPlaysWhereTheProgressStands) {
@@ -322,7 +338,7 @@ TEST_F(GameRoomSceneTest, WithoutADescriptionTheRoomPlaysWhereTheProgressStands)
         size_t seats;
     } cases[] = {
         {1, 0, 0, 1, LevelType::Normal, 4},
-        {3, 4, 1, 3, LevelType::MiniBoss, 3},
+        {3, 7, 1, 3, LevelType::MiniBoss, 3},
         {31, 24, 2, 2, LevelType::Boss, 2},   // past the last world the worlds repeat
         {2, 26, 0, 3, LevelType::Normal, 4},  // an index past the world moves on
     };
@@ -387,7 +403,7 @@ TEST_F(ComputerOnlyLevel, ReachesTheSummaryAndPaysNothing) {
     Node* oldRoom = app.Find("GameRoom");
     app.Advance(1);
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryLose/Content/ContinueButton"));
-    app.StepFrames(2);
+    NextRoom();
     ASSERT_NE(app.TryFind("GameRoom"), nullptr);
     EXPECT_NE(app.TryFind("GameRoom"), oldRoom);
     EXPECT_EQ(Summary(), nullptr);
@@ -417,7 +433,7 @@ TEST_F(GameRoomSceneTest, AHumanWinsOnTheRealButtonsAndContinuesToTheNextLevel) 
 
     app.Advance(1);
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryWin/Content/ContinueButton"));
-    app.StepFrames(2);
+    NextRoom();
     EXPECT_EQ(Summary(), nullptr);
     auto* d = dynamic_cast<StoryModeLevelData*>(Globals::Instance()->levelData.get());
     ASSERT_NE(d, nullptr);
@@ -439,7 +455,7 @@ TEST_F(GameRoomSceneTest, RestartReplaysTheLevelJustPlayed) {
     EXPECT_EQ(Record().currentLevelTransition, 1);
     app.Advance(1);
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryWin/Content/RestartButton"));
-    app.StepFrames(2);
+    NextRoom();
     auto* d = dynamic_cast<StoryModeLevelData*>(Globals::Instance()->levelData.get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->LevelID(), 4);

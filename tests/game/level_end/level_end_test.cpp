@@ -8,7 +8,7 @@
 #include "game/game_room/GameEndPermissions.h"
 #include "game/level_setup/Fixture.h"
 #include "game/player_state/Wallet.h"
-#include "game/story_mode/ProgressManager.h"
+#include "game/story_progress/ProgressManager.h"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/player_state/PlayerData.h"
-#include "game/story_mode/ProgressManager.h"
+#include "game/story_progress/ProgressManager.h"
 
 namespace velmora {
 namespace {
@@ -77,6 +77,17 @@ TEST(ProgressManagerTest, RepairOnlyPastTheLastLevel) {
     data.currentLevel = 26;
     pm.FixProgress();
     EXPECT_EQ(Read(data), (Progress{8, 0, 0}));
+}
+
+TEST(ProgressManagerTest, NumbersBelowTheStartAreRepairedToIt) {
+    PlayerData data;
+    data.currentWorld = -4;
+    data.currentLevel = -1;
+    data.currentLevelTransition = -7;
+    ProgressManager pm(data);
+    pm.FixProgress();
+    EXPECT_EQ(Read(data), (Progress{1, 0, 0}));
+    EXPECT_EQ(pm.GetLevelProgress(0), LevelProgress::Active);
 }
 
 TEST(ProgressManagerTest, WorldsRepeatAfterTheLast) {

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "engine/io/Files.h"
-#include "game/content/CryptedFileSaver.h"
-#include "game/player_state/PlayerData.h"
 #include "support/ServerProcess.h"
 #include "support/TestApp.h"
 
@@ -72,10 +70,8 @@ TEST(VelmoraProgram, EndsAfterItsFramesAndSavesTheRecord) {
         ProgramRun r = Velmora(data.path(), c.env, c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(Files::Exists(data.path() / "velmora" / "userPreferences.dat")) << r.err;
-        // The level's start event names the language it is played in.
-        EXPECT_NE(Analytics(data.path()).find(std::string("\"") + c.language + "-SINGLEPLAYER"),
-                  std::string::npos)
-            << Analytics(data.path());
+        EXPECT_NE(r.err.find(std::string("Language: ") + c.language + "\n"), std::string::npos)
+            << r.err;
     }
 }
 
@@ -119,66 +115,72 @@ TEST(VelmoraProgram, WithoutASoundDeviceItSaysSoInOneLine) {
     }
 }
 
-std::string RecordUserId(const fs::path& data) {
-    auto bytes = Files::ReadAll(data / "velmora" / "userPreferences.dat");
-    if (!bytes)
-        return {};
-    auto record = CryptedFileSaver::FromBytes<PlayerData>(*bytes);
-    return record ? record->userId : std::string{};
-}
-
-// Every desktop player shared one account id, so a server handed each the last
-// one's progress. Each install makes its own at first start and keeps it.
-TEST(VelmoraProgram, EachInstallHasAnAccountIdOfItsOwn) {
-    // The login (refused at once by a loopback port nobody listens on) is what sets it.
-    const std::string server = "VELMORA_SERVER_URL=http://127.0.0.1:9/";
-    test::TempDir first, second, shared;
-    ASSERT_EQ(Velmora(first.path(), server, "--frames 3").exitCode, 0);
-    ASSERT_EQ(Velmora(second.path(), server, "--frames 3").exitCode, 0);
-    const std::string a = RecordUserId(first.path());
-    const std::string b = RecordUserId(second.path());
-    EXPECT_EQ(a.size(), 19u) << a;
-    EXPECT_EQ(a.find_first_not_of("0123456789"), std::string::npos) << a;
-    EXPECT_NE(a, b);
-    ASSERT_EQ(Velmora(first.path(), server, "--frames 3").exitCode, 0);
-    EXPECT_EQ(RecordUserId(first.path()), a) << "the id must survive the next start";
-
-    // A record from a build that wrote the one shared id gets an id of its own.
-    PlayerData old = PlayerData::Create(LocalDateTime{2024, 1, 1, 0, 0, 0});
-    old.userId = "2137";
-    fs::create_directories(shared.path() / "velmora");
-    ASSERT_TRUE(CryptedFileSaver::SaveFileWithBinaryFormater(
-        shared.path() / "velmora" / "userPreferences.dat", old));
-    ASSERT_EQ(Velmora(shared.path(), server, "--frames 3").exitCode, 0);
-    const std::string renewed = RecordUserId(shared.path());
-    EXPECT_EQ(renewed.size(), 19u) << renewed;
-}
-
 TEST(VelmoraProgram, WithoutAServerItPlaysOffline) {
     test::TempDir data;
-    // A loopback port nobody listens on: refused at once.
-    ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=http://127.0.0.1:9/", "--frames 120");
+    // A loopback port nobody listens on: refused at once. Enough frames for the three
+    // sign-in tries, a quarter of a second apart, whatever the frame rate.
+    ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=http://127.0.0.1:9/", "--frames 2000");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("Game server: cannot log in; playing offline"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("Platform sign-in failed; playing offline"), std::string::npos) << r.err;
+    EXPECT_FALSE(Files::Exists(data.path() / "velmora" / "device_account.json"));
     EXPECT_TRUE(Files::Exists(data.path() / "velmora" / "userPreferences.dat"));
+
+    // The editor's development account signs in at once; its login is refused.
+    ProgramRun editor = Velmora(data.path(), "VELMORA_SERVER_URL=http://127.0.0.1:9/",
+                                "--editor-sign-in --frames 600");
+    EXPECT_EQ(editor.exitCode, 0) << editor.err;
+    EXPECT_NE(editor.err.find("Game server: cannot log in; playing offline"), std::string::npos)
+        << editor.err;
+}
+
+TEST(VelmoraProgram, WritesTheLastFrameAsAPicture) {
+    test::TempDir data;
+    const fs::path png = data.path() / "frame.png";
+    ProgramRun r = Velmora(data.path(), "", "--frames 4 --screenshot '" + png.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto bytes = Files::ReadAll(png);
+    ASSERT_TRUE(bytes.has_value()) << r.err;
+    EXPECT_EQ(bytes->substr(1, 3), "PNG");
+    // A screenshot needs a frame to take.
+    EXPECT_EQ(Velmora(data.path(), "", "--screenshot x.png").exitCode, 2);
 }
 
 #ifdef VELMORA_HAS_SERVER
 
 using test::ServerProcess;
 
-TEST(VelmoraProgram, LogsInToTheGameServerInTheBackground) {
+// The desktop gets an account of its own from the server on its first start and keeps
+// it: in the production identity mode, where every request must carry the token of
+// its account, the new player is registered with the desktop user's name and logged
+// in; the next start logs in with the same account.
+TEST(VelmoraProgram, SignsInWithADeviceAccountOfItsOwn) {
     test::TempDir dir;
-    ServerProcess server(VELMORA_BINARY_DIR, dir.path() / "server.db");
+    const fs::path key = dir.path() / "identity.key";
+    ASSERT_TRUE(Files::WriteAtomic(key, "a key only this test and its server know\n", 0600));
+    ServerProcess server(VELMORA_BINARY_DIR, dir.path() / "server.db",
+                         {"--identity", "token", "--identity-secret-file", key.string()});
     ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
     test::TempDir data;
-    ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=" + server.BaseUrl(), "--frames 120");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    // The server answered: it has no account for a player who never registered a nick.
-    EXPECT_NE(r.err.find("Game server: no account for this player yet; playing offline"),
-              std::string::npos)
-        << r.err;
+    const fs::path account = data.path() / "velmora" / "device_account.json";
+    std::string firstFile;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ProgramRun r =
+            Velmora(data.path(), "VELMORA_SERVER_URL=" + server.BaseUrl(), "--frames 2000");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("registering the nick") != std::string::npos, run == 0) << r.err;
+        EXPECT_NE(r.err.find("Game server: logged in"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot log in"), std::string::npos) << r.err;
+        auto text = Files::ReadAll(account);
+        ASSERT_TRUE(text.has_value()) << r.err;
+        EXPECT_EQ(fs::status(account).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        if (run == 0)
+            firstFile = *text;
+        else
+            EXPECT_EQ(*text, firstFile) << "the second start keeps the account";
+    }
+    EXPECT_NE(firstFile.find("\"account_id\": \"8"), std::string::npos) << firstFile;
 }
 
 #endif

@@ -128,6 +128,52 @@ TEST_F(BrokenContent, MissingFilesAndAlphabetsThatDoNotFitTheKeys) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n--- got:\n" << r.out;
 }
 
+TEST_F(BrokenContent, EveryWorldMapIsChecked) {
+    std::filesystem::remove(dir_.path() / "res" / "StoryModeWorlds" / "World12.ini");
+    // World 5: its boss moved next to the first button, and no picture.
+    std::string map;
+    {
+        std::ifstream in(dir_.path() / "res" / "StoryModeWorlds" / "World5.ini");
+        map.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto boss = map.find("[level_24]");
+    map = map.substr(0, boss) + "[level_24]\ntype = Boss\nx = 5000\ny = 170\n";
+    Write("StoryModeWorlds/World5.ini", map);
+    {
+        std::ifstream in(dir_.path() / "res" / "StoryModeWorlds" / "World6.ini");
+        map.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    map.replace(map.find("picture = WorldMaps/world_6_map"), 31, "picture = WorldMaps/nothing");
+    Write("StoryModeWorlds/World6.ini", map);
+    test::ToolResult r = Check();
+    EXPECT_EQ(r.exitCode, 1);
+    for (const char* expected : {"StoryModeWorlds/World12: missing",
+                                 "StoryModeWorlds/World5: [level_24]: button outside the picture",
+                                 "StoryModeWorlds/World6: [map]: no picture WorldMaps/nothing_0"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n--- got:\n" << r.out;
+}
+
+TEST(MapCommand, OneLinePerButtonForTheProgress) {
+    // World 1's mini-bosses are levels 4, 13 and 17; the 30th world shows world 1.
+    test::ToolResult r = RunTool({"map", "--world", "30", "--level", "13", "--transitions", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line :
+         {"0 Normal Completed\n", "4 MiniBoss Completed 3/3\n", "13 MiniBoss Active 2/3\n",
+          "17 MiniBoss Locked 0/3\n", "24 Boss Locked\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "--- got:\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
+
+    test::ToolResult pl = RunTool({"map", "--world", "1", "--level", "4", "--lang", "pl"});
+    EXPECT_NE(pl.out.find("4 MiniBoss Active 0/3 "), std::string::npos) << pl.out;
+
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"map", "--world", "1"},
+             {"map", "--world", "0", "--level", "1"},
+             {"map", "--world", "1", "--level", "x"},
+             {"map", "--world", "1", "--level", "1", "--lang", "xx"}})
+        EXPECT_EQ(RunTool(args).exitCode, 2) << args.back();
+}
+
 TEST(CheckContent, RefusesAFolderThatIsNotThere) {
     test::ToolResult r = RunTool({"check-content", "/nonexistent/velmora"});
     EXPECT_EQ(r.exitCode, 2);

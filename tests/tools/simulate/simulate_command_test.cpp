@@ -65,6 +65,28 @@ TEST(ToolSimulate, SeatsALevelTypeDoesNotHavePrintZero) {
     }
 }
 
+TEST(ToolSimulate, ALevelOfTheMapIsPlayedAsTheKindTheMapSays) {
+    // World 12's map has its mini-bosses at levels 4, 11 and 16 and the boss last: a
+    // mini-boss seats three players, the boss two.
+    struct Case {
+        const char* level;
+        const char* sameAsType;
+    } cases[] = {{"11", "2"}, {"24", "3"}, {"3", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        test::ToolResult byLevel = RunTool(
+            {"simulate", "--world", "12", "--level", c.level, "--games", "20", "--seed", "3"});
+        test::ToolResult byType = RunTool({"simulate", "--world", "12", "--level-type",
+                                           c.sameAsType, "--games", "20", "--seed", "3"});
+        ASSERT_EQ(byLevel.exitCode, 0) << byLevel.err;
+        EXPECT_EQ(byLevel.out, byType.out);
+    }
+    EXPECT_EQ(
+        RunTool({"simulate", "--world", "1", "--level", "3", "--level-type", "1", "--games", "2"})
+            .exitCode,
+        2);
+}
+
 TEST(ToolSimulate, TheSeedFixesTheRun) {
     auto run = [](const char* seed) {
         return RunTool({"simulate", "--world", "5", "--level-type", "1", "--games", "30", "--seed",

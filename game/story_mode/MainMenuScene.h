@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/scene/Node.h"
+
+namespace velmora {
+
+class Button;
+class ServerCommunication;
+class World;
+
+// The buttons over the world map: options and ranking (their panels come from the
+// interface factory once they exist) and the toggle between the story map and the
+// multiplayer page.
+class UIStoryModeOverlayController : public Behaviour {
+  public:
+    ServerCommunication* communication = nullptr;
+    Node* storyPage = nullptr;
+    Node* multiplayerPage = nullptr;
+
+    void OnOptionsButton();
+    void OnRankingButton();
+    void ShowStoryPage();
+    void ShowMultiplayerPage();
+
+  protected:
+    void Awake() override;
+
+  private:
+    void ShowPage(bool story);
+    Subscription options_, ranking_, story_, multiplayer_;
+};
+
+// The scene "MainMenu": the story-mode world map with its overlay, and the (for now
+// empty) multiplayer page.
+//
+//   MainMenu                 canvas
+//     StoryModePage          the map (StoryModeController)
+//       MapScrollView        Content (the world: picture and Level_0 .. Level_24), clouds
+//       Fog, WorldInfoPanel
+//     MultiplayerPage
+//     Overlay                OptionsButton, RankingButton, PageToggle/{Story,Multiplayer}Button
+//   Panels                   the world-opening curtain and the menus' panels
+namespace MainMenuScene {
+void Build(Node& root);
+void Register(World& world);
+}  // namespace MainMenuScene
+
+}  // namespace velmora
