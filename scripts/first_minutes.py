@@ -19,7 +19,11 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
 SCREEN_W, SCREEN_H = 1080, 1920
-WIN_W, WIN_H = 720, 1280  # what the game opens on that screen, centred (no window manager)
+# The game opens as tall as the screen (no window manager, so no title bar), portrait,
+# centred; the 720 x 1280 layout is scaled to it.
+WIN_H = SCREEN_H
+WIN_W = SCREEN_H * 9 // 16
+SCALE = WIN_H / 1280
 
 
 def level0():
@@ -69,7 +73,9 @@ def main():
         ox, oy = (SCREEN_W - WIN_W) // 2, (SCREEN_H - WIN_H) // 2
 
         def click(x, y_from_bottom):
-            xt.XTestFakeMotionEvent(d, -1, int(ox + x), int(oy + WIN_H - y_from_bottom), 0)
+            # Layout units from the lower left to screen pixels.
+            px, py = x * SCALE, y_from_bottom * SCALE
+            xt.XTestFakeMotionEvent(d, -1, int(ox + px), int(oy + WIN_H - py), 0)
             x11.XFlush(d)
             time.sleep(0.1)
             for down in (1, 0):
@@ -89,7 +95,7 @@ def main():
         time.sleep(4)
         escape()  # in the room: the question
         time.sleep(1.5)
-        click(WIN_W / 2, WIN_H / 2 - 130)  # LEAVE
+        click(360, 640 - 130)  # LEAVE
         time.sleep(3)
         escape()  # on the map: the game ends, saved
         _, err = game.communicate(timeout=20)
