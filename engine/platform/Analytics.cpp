@@ -24,7 +24,11 @@ void JsonLinesAnalytics::DesignEvent(std::string_view name, std::optional<float>
     nlohmann::json j{{"type", "design"}, {"name", name}};
     if (value)
         j["value"] = *value;
-    Append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    Emit(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+JsonLinesAnalytics::~JsonLinesAnalytics() {
+    WriteHeld();
 }
 
 void JsonLinesAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression01,
@@ -33,14 +37,36 @@ void JsonLinesAnalytics::ProgressionEvent(ProgressionStatus status, std::string_
                      {"status", ProgressionStatusName(status)},
                      {"progression01", progression01},
                      {"progression02", progression02}};
-    Append(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (status == ProgressionStatus::Start) {
+        WriteHeld();  // a level left without an end
+        levelOpen_ = true;
+    }
+    Emit(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (status != ProgressionStatus::Start)
+        WriteHeld();
 }
 
-void JsonLinesAnalytics::Append(const std::string& line) {
+void JsonLinesAnalytics::Emit(std::string line) {
+    line += '\n';
+    if (levelOpen_)
+        held_ += line;
+    else
+        Append(line);
+}
+
+void JsonLinesAnalytics::WriteHeld() {
+    levelOpen_ = false;
+    if (held_.empty())
+        return;
+    Append(held_);
+    held_.clear();
+}
+
+void JsonLinesAnalytics::Append(const std::string& lines) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     std::ofstream out(file_, std::ios::app | std::ios::binary);
-    out << line << '\n';
+    out << lines;
     out.flush();
     if (!out && !warned_) {
         warned_ = true;

@@ -24,18 +24,30 @@ class IAnalytics {
 
 // One JSON object per line, appended to a file:
 //   {"type":"progression","status":"start","progression01":"...","progression02":"..."}
-// A line that cannot be written is dropped with a warning; analytics never stops a game.
+// A level's start event names its sentence, and the file is on the player's own disk:
+// from a start until that level completes or fails, events are held back and then
+// written together, so the answer is never there to read while the level is played.
+// Held events are written when a new level starts without an end, and when the
+// object goes. A line that cannot be written is dropped with a warning; analytics
+// never stops a game.
 class JsonLinesAnalytics final : public IAnalytics {
   public:
     explicit JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+    ~JsonLinesAnalytics() override;
+    JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
+    JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
     void DesignEvent(std::string_view name, std::optional<float> value) override;
     void ProgressionEvent(ProgressionStatus status, std::string_view progression01,
                           std::string_view progression02) override;
     const std::filesystem::path& file() const { return file_; }
 
   private:
-    void Append(const std::string& line);
+    void Emit(std::string line);
+    void WriteHeld();
+    void Append(const std::string& lines);
     std::filesystem::path file_;
+    bool levelOpen_ = false;
+    std::string held_;
     bool warned_ = false;
 };
 

@@ -64,8 +64,9 @@ struct DrawCollector {
                     item.local = FitAspect(s.local, *size, n.rect().pivot);
         } else if (auto* text = dynamic_cast<const Text*>(&g)) {
             const Text& txt = *text;
-            item.content = txt.text;
-            item.fontSize = txt.fontSize;
+            const Text::Fitted fitted = txt.FitTo({s.local.width, s.local.height});
+            item.content = fitted.text;
+            item.fontSize = fitted.fontSize;
             item.bold = txt.bold;
             item.alignment = txt.alignment;
         }

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 namespace {
@@ -67,6 +68,88 @@ void TextMeasurer::Set(const TextMeasurer* measurer) {
 const TextMeasurer& TextMeasurer::Current() {
     static const HeadlessTextMeasurer fallback;
     return g_measurer ? *g_measurer : fallback;
+}
+
+namespace {
+
+// Greedy lines of `text` no wider than `width` at `size`, broken at spaces; a word
+// wider than the line stays whole on its own line. Breaks already in the text stay.
+std::string WrapAtSpaces(std::string_view text, float size, bool bold, float width,
+                         const TextMeasurer& m) {
+    std::string out, line;
+    auto flushWord = [&](std::string_view word) {
+        if (line.empty()) {
+            line.assign(word);
+            return;
+        }
+        std::string wider = line + " " + std::string(word);
+        if (m.Measure(wider, size, bold).x <= width + 0.5f) {
+            line = std::move(wider);
+        } else {
+            out += line;
+            out += '\n';
+            line.assign(word);
+        }
+    };
+    while (true) {
+        const auto nl = text.find('\n');
+        std::string_view paragraph = text.substr(0, nl);
+        while (true) {
+            const auto sp = paragraph.find(' ');
+            if (sp != 0)
+                flushWord(paragraph.substr(0, sp));
+            if (sp == std::string_view::npos)
+                break;
+            paragraph.remove_prefix(sp + 1);
+        }
+        out += line;
+        line.clear();
+        if (nl == std::string_view::npos)
+            break;
+        out += '\n';
+        text.remove_prefix(nl + 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+Text::Fitted Text::FitTo(Vec2 box) const {
+    if (!bestFit || text.empty())
+        return {text, fontSize};
+    const TextMeasurer& m = TextMeasurer::Current();
+    FitCache& c = fit_;
+    if (c.source == text && c.fontSize == fontSize && c.minFontSize == minFontSize &&
+        c.bold == bold && c.box == box && c.measurer == &m)
+        return {c.fitted, c.size};
+    c.source = text;
+    c.fontSize = fontSize;
+    c.minFontSize = minFontSize;
+    c.bold = bold;
+    c.box = box;
+    c.measurer = &m;
+
+    const float smallest =
+        std::min(fontSize, minFontSize > 0 ? minFontSize : std::round(fontSize * 0.6f));
+    auto fits = [&](std::string_view t, float size) {
+        const Vec2 s = m.Measure(t, size, bold);
+        return s.x <= box.x + 0.5f && s.y <= box.y + 0.5f;
+    };
+    auto choose = [&](std::string t, float size) {
+        c.fitted = std::move(t);
+        c.size = size;
+        return Fitted{c.fitted, c.size};
+    };
+    for (float size = fontSize; size >= smallest - 1e-3f; size -= 1)
+        if (fits(text, size))
+            return choose(text, size);
+    for (float size = fontSize; size >= smallest - 1e-3f; size -= 1) {
+        std::string wrapped = WrapAtSpaces(text, size, bold, box.x, m);
+        if (fits(wrapped, size))
+            return choose(std::move(wrapped), size);
+    }
+    // Too long for the box at any size: the smallest, broken, is the least bad.
+    return choose(WrapAtSpaces(text, smallest, bold, box.x, m), smallest);
 }
 
 float Text::preferredWidth() const {

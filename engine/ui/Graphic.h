@@ -110,10 +110,34 @@ class Text : public Graphic {
     float fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
+    // Best fit: a text too big for its box at fontSize is drawn smaller, in whole
+    // steps down to minFontSize (0: 60 % of fontSize), and if it still does not fit,
+    // broken into lines at its spaces at the largest size where the lines fit.
+    bool bestFit = false;
+    float minFontSize = 0;
+
+    // What is drawn in a box of the given size: the text (with the line breaks best
+    // fit added) and its size. Without best fit, the text and fontSize as they are.
+    struct Fitted {
+        std::string_view text;
+        float fontSize = 0;
+    };
+    Fitted FitTo(Vec2 box) const;
 
     DrawKind kind() const override { return DrawKind::Text; }
     float preferredWidth() const;
     float preferredHeight() const;
+
+  private:
+    // The last fit, remade only when the text, its sizes or the box change.
+    struct FitCache {
+        std::string source, fitted;
+        float fontSize = -1, minFontSize = -1, size = 0;
+        bool bold = false;
+        Vec2 box;
+        const TextMeasurer* measurer = nullptr;
+    };
+    mutable FitCache fit_;
 };
 
 namespace ImageExtension {

@@ -87,6 +87,7 @@ Node* BuildLetterKey(Node& parent, std::string_view name, bool withHighlight) {
     Node* letter = key->AddChild("Letter");
     letter->rect().SetStretch();
     auto* text = letter->AddComponent<Text>();
+    text->bestFit = true;
     text->fontSize = 38;
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
@@ -184,6 +185,7 @@ Node* BuildOkButton(Node& parent, std::string_view name, Vec2 position) {
     Node* text = ok->AddChild("OkButtonText");
     text->rect().SetStretch();
     auto* label = text->AddComponent<Text>();
+    label->bestFit = true;
     label->text = "OK";
     label->fontSize = 34;
     label->bold = true;
@@ -201,6 +203,7 @@ Node* BuildCancelButton(Node& parent, Vec2 position) {
     Node* text = cancel->AddChild("Text");
     text->rect().SetStretch();
     auto* label = text->AddComponent<Text>();
+    label->bestFit = true;
     label->text = "X";
     label->fontSize = 34;
     label->bold = true;

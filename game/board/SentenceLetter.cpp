@@ -29,6 +29,7 @@ Node* BuildSentenceLetter(Node& parent) {
         Node* n = tile->AddChild(name);
         n->rect().SetStretch();
         auto* text = n->AddComponent<Text>();
+        text->bestFit = true;
         text->color = kLetterColor;
         text->fontSize = 40;
         text->bold = true;

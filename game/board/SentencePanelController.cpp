@@ -39,6 +39,7 @@ SentencePanelController* SentencePanelController::Build(Node& parent) {
     hint->rect().pivot = {0.5f, 1};
     hint->rect().sizeDelta = {0, kHintHeight};
     auto* hintLabel = hint->AddComponent<Text>();
+    hintLabel->bestFit = true;
     hintLabel->fontSize = 30;
     hintLabel->bold = true;
     hintLabel->alignment = TextAnchor::MiddleCenter;

@@ -157,6 +157,8 @@ void SolvingKeyboard::BuildKeys(std::string_view displayName,
         globals->defaultKeyboardSize = !activeFiveRows;
 
     const int lastRow = activeFiveRows ? 5 : 4;
+    const float pitch = activeFiveRows ? kFiveRowPitch : KeyboardKey::kRowPitch;
+    const float keyHeight = pitch - (KeyboardKey::kRowPitch - KeyboardKey::kKeyHeight);
     for (int r = 1; r <= lastRow; ++r) {
         Node* row = node()->Find("Row_" + std::to_string(r));
         if (!row)
@@ -178,10 +180,26 @@ void SolvingKeyboard::BuildKeys(std::string_view displayName,
                 }
             }
         }
+        row->rect().anchoredPosition.y = -(static_cast<float>(r) - 0.5f) * pitch;
+        row->rect().sizeDelta.y = keyHeight;
+        for (auto& key : row->children())
+            key->rect().sizeDelta.y = keyHeight;
     }
+    PlaceOkAndCancel(static_cast<float>(lastRow) * pitch);
     SetProgress(startingPosition);
     SetCatchesTouches(false);
     activeFiveRows = false;
+}
+
+void SolvingKeyboard::PlaceOkAndCancel(float rowsHeight) {
+    // Right under the last row, so they stay on screen whatever the row count; the
+    // keyboard's rectangle ends with them.
+    const float y = -rowsHeight - kButtonsGap - kButtonsHeight / 2;
+    if (Node* ok = node()->Find("OkButton"))
+        ok->rect().SetPlaced({0.5f, 1}, {kButtonsX, y}, ok->rect().sizeDelta);
+    if (Node* cancel = node()->Find("CancelButton"))
+        cancel->rect().SetPlaced({0.5f, 1}, {-kButtonsX, y}, cancel->rect().sizeDelta);
+    node()->rect().sizeDelta.y = rowsHeight + kButtonsGap + kButtonsHeight;
 }
 
 void SolvingKeyboard::SetCatchesTouches(bool state) {

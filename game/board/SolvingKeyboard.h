@@ -72,6 +72,12 @@ class SolvingKeyboard : public KeyboardBase {
   public:
     static constexpr std::string_view kTemplateName = "SolvingKeyboard";
     static constexpr int kMaxRows = 5;
+    // Five rows sit closer, so that OK and cancel below them still fit the panel's
+    // expanded height under the board.
+    static constexpr float kFiveRowPitch = 68;
+    static constexpr float kButtonsGap = 10;
+    static constexpr float kButtonsHeight = 70;
+    static constexpr float kButtonsX = 120;
 
     static SolvingKeyboard* Build(Node& parent);
     static void RegisterTemplates();
@@ -106,6 +112,7 @@ class SolvingKeyboard : public KeyboardBase {
 
   private:
     void SetCatchesTouches(bool state);
+    void PlaceOkAndCancel(float rowsHeight);
 
     int rowCount_ = 0;
 };

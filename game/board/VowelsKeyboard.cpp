@@ -144,6 +144,7 @@ Node* BuildVowelKey(Node& parent) {
         n->rect().anchoredPosition = {0, y};
         n->rect().sizeDelta = {0, height};
         auto* text = n->AddComponent<Text>();
+        text->bestFit = true;
         text->fontSize = size;
         text->bold = true;
         text->alignment = TextAnchor::MiddleCenter;

@@ -32,6 +32,7 @@ GameRoomAvatar* GameRoomAvatar::Build(Node& parent) {
         Node* n = seat->AddChild(name);
         n->rect().SetPlaced({0.5f, 0}, {0, y}, {160, 30});
         auto* t = n->AddComponent<Text>();
+        t->bestFit = true;
         t->fontSize = size;
         t->bold = true;
         t->alignment = TextAnchor::MiddleCenter;

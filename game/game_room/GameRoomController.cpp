@@ -12,6 +12,7 @@
 #include "game/game_room/RoomWheel.h"
 #include "game/game_room/SentencePanelBoard.h"
 #include "game/localization/LanguageController.h"
+#include "game/game_room/RoomTexts.h"
 
 namespace velmora {
 namespace {
@@ -460,6 +461,12 @@ void GameRoomController::WheelFieldWon(InGamePlayerLocal& player, const WheelPie
     if (!IsStoryMode())
         show_spin_button = false;  // one spin per turn
     wheel_prize = piece;
+    // Every player's landing is named on the message line: an opponent's under its
+    // name, a loss of our own player's by the field itself.
+    if (player.IsBot())
+        ShowMessage(player.PlayerName(), RoomTexts::FieldText(piece));
+    else if (WheelHelper::IsLoosingPiece(piece))
+        ShowMessage(RoomTexts::FieldText(piece));
 
     if (WheelHelper::IsLoosingPiece(piece)) {
         player.SetMoney(MoneyAfterLosingField(piece, player.Money()));
@@ -513,6 +520,8 @@ void GameRoomController::ConsonantChosen(InGamePlayerLocal& player, const std::s
             player.SetMoney(ClampToMoney(static_cast<std::int64_t>(player.Money()) +
                                          static_cast<std::int64_t>(n) * wheel_prize.Value()));
         }
+        if (player.IsBot())
+            ShowMessage(player.PlayerName(), RoomTexts::Earned(wheel_prize, n));
         board.UncoverLetter(consonant, false);
         panel.HideAll();
         CheckIfEndOfGame(NOTIFICATION_DELAY, ContinuationFor(player));
@@ -756,6 +765,11 @@ void GameRoomController::SentenePanelUncoverSentence() {
 
 void GameRoomController::ShowInputButtonWithCurrentState() {
     ShowDefaultMessage();
+    const InGamePlayerLocal* player = CurrentPlayer();
+    Panel().SetInputNotes(VowelExists() && !CanBuyVowel()
+                              ? RoomTexts::VowelNote(active_buy_vowel_button,
+                                                     player ? player->Money() : 0, vowel_price)
+                              : std::string());
     Panel().ShowInputButtons(CanBuyVowel(), CanSpinWheel(), VowelExists(), ConsonantExists());
 }
 

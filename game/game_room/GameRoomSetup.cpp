@@ -152,7 +152,26 @@ std::vector<PlayerInfo> GameRoomSetup::GeneratePlayers(LevelType levelType) {
     for (int i = 0; i < count; ++i) {
         PlayerInfo info;
         info.gender = Rng().Range(0.f, 1.f) <= 0.5f ? GENDER::FEMALE : GENDER::MALE;
-        info.avatar = Avatars().GetRandom(info.gender);
+        // Faces differ at the table, the player's own included: drawn again while
+        // taken, within a few tries of the gender's list.
+        std::string own;
+        if (UserPreferences* prefs = UserPreferences::Instance())
+            own = Avatars()
+                      .GetAvatar(prefs->playerData.playerGender, prefs->playerData.playerAvatar)
+                      .sprite;
+        const int faces =
+            static_cast<int>(info.gender == GENDER::MALE ? Avatars().maleAvatars.size()
+                                                         : Avatars().femaleAvatars.size());
+        for (int attempt = 0; attempt <= 3 * faces; ++attempt) {
+            info.avatar = Avatars().GetRandom(info.gender);
+            const bool taken =
+                info.avatar.sprite == own ||
+                std::any_of(players.begin(), players.end(), [&](const PlayerInfo& p) {
+                    return p.avatar.sprite == info.avatar.sprite;
+                });
+            if (!taken)
+                break;
+        }
         // The rotation goes round its list; a name already at the table (a short
         // list, or one in both lists) is passed over, within one round of the list.
         const int listSize =

@@ -21,11 +21,40 @@ T* ChildComponent(const Node& parent, std::string_view path) {
     return n ? n->GetComponent<T>() : nullptr;
 }
 
-Node* AddButton(Node& parent, const char* name, Vec2 position, const char* picture) {
+Text* AddText(Node& parent, const char* name, Vec2 position, Vec2 size, float fontSize) {
     Node* n = parent.AddChild(name);
-    n->rect().SetPlaced({0.5f, 0}, position, {120, 120});
-    n->AddComponent<Image>()->picture = picture;
+    n->rect().SetPlaced({0.5f, 1}, position, size);
+    auto* text = n->AddComponent<Text>();
+    text->fontSize = fontSize;
+    text->bold = true;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->raycastTarget = false;
+    text->bestFit = true;
+    return text;
+}
+
+// A wide button: its icon on the left, what it does written beside it.
+Node* AddButton(Node& parent, const char* name, Vec2 position, const char* background,
+                const char* icon, const char* labelKey) {
+    Node* n = parent.AddChild(name);
+    n->rect().SetPlaced({0.5f, 0}, position, {270, 100});
+    n->AddComponent<Image>()->picture = background;
     n->AddComponent<Button>();
+    Node* iconNode = n->AddChild("Icon");
+    iconNode->rect().SetPlaced({0, 0.5f}, {48, 2}, {76, 76});
+    auto* iconImage = iconNode->AddComponent<Image>();
+    iconImage->picture = icon;
+    iconImage->raycastTarget = false;
+    Node* labelNode = n->AddChild("Label");
+    labelNode->rect().SetPlaced({0, 0.5f}, {180, 4}, {148, 80});
+    auto* label = labelNode->AddComponent<Text>();
+    label->text = LanguageController::Instance().GetStringWithNewLinesAndSpaces(labelKey);
+    label->fontSize = 30;
+    label->minFontSize = 18;
+    label->bold = true;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->raycastTarget = false;
+    label->bestFit = true;
     return n;
 }
 
@@ -41,50 +70,53 @@ SummaryPanel* SummaryPanel::Build(Node& parent, std::string name, bool won, bool
     root->AddComponent<Canvas>()->sortingOrder = 20;
     root->AddComponent<GraphicRaycaster>();
     root->AddComponent<CanvasGroup>();
-    root->AddComponent<Image>()->color = Color{0.09f, 0.05f, 0.2f, 0.85f};
+    // A light shade: the room behind, the board above all, stays in sight.
+    root->AddComponent<Image>()->color = Color{0.09f, 0.05f, 0.2f, 0.35f};
 
+    // Below the board, so the solved sentence stays readable behind the panel.
     Node* content = root->AddChild("Content");
-    content->rect().SetPlaced({0.5f, 0.5f}, {0, 0}, {600, 760});
+    content->rect().SetPlaced({0.5f, 0}, {0, 310}, {600, 580});
     content->AddComponent<Image>()->picture = won ? "Summary/panel_won" : "Summary/panel_lost";
 
+    Node* titleNode = AddText(*content, "Title", {0, -46}, {560, 60}, 40)->node();
+    titleNode->AddComponent<SummaryTitle>();
+
     Node* avatar = content->AddChild("Avatar");
-    avatar->rect().SetPlaced({0.5f, 1}, {0, -170}, {200, 200});
+    avatar->rect().SetPlaced({0.5f, 1}, {0, -150}, {132, 132});
     avatar->AddComponent<Image>()->raycastTarget = false;
     Node* frame = content->AddChild("Frame");
-    frame->rect().SetPlaced({0.5f, 1}, {0, -170}, {226, 226});
+    frame->rect().SetPlaced({0.5f, 1}, {0, -150}, {150, 150});
     frame->AddComponent<Image>()->raycastTarget = false;
-    Node* nameNode = content->AddChild("Name");
-    nameNode->rect().SetPlaced({0.5f, 1}, {0, -320}, {560, 50});
-    auto* nameText = nameNode->AddComponent<Text>();
-    nameText->fontSize = 36;
-    nameText->bold = true;
-    nameText->alignment = TextAnchor::MiddleCenter;
-    nameText->raycastTarget = false;
+    AddText(*content, "Name", {0, -245}, {480, 44}, 30);
     content->AddComponent<SummaryAvatar>();
 
     if (withMoney) {
         Node* money = content->AddChild("Money");
-        money->rect().SetPlaced({0.5f, 0.5f}, {0, -40}, {560, 90});
+        money->rect().SetPlaced({0.5f, 1}, {0, -340}, {560, 90});
         money->AddComponent<Image>()->picture = "Summary/money_bar";
         Node* currency = money->AddChild("Currency");
         currency->rect().SetPlaced({0.5f, 0.5f}, {0, 0}, {560, 90});
         Node* amount = currency->AddChild("Amount");
-        amount->rect().SetPlaced({0.5f, 0.5f}, {0, 0}, {560, 90});
+        amount->rect().SetPlaced({0.5f, 0.5f}, {0, 0}, {440, 80});
         auto* amountText = amount->AddComponent<Text>();
         amountText->fontSize = 48;
         amountText->bold = true;
+        amountText->bestFit = true;
         amountText->alignment = TextAnchor::MiddleCenter;
         amountText->color = Color{1.f, 0.533f, 0.024f, 1};
         amountText->raycastTarget = false;
         money->AddComponent<SummaryMoney>();
     }
 
-    AddButton(*content, "RestartButton", {-120, 60}, "Summary/restart");
-    AddButton(*content, "ContinueButton", {120, 60}, "Summary/continue");
+    AddButton(*content, "RestartButton", {-145, 75}, "Panel/button_pass", "Summary/restart",
+              "summary_play_again");
+    AddButton(*content, "ContinueButton", {145, 75}, "Panel/button_solve", "Summary/continue",
+              "summary_next_level");
 
     auto* animation = root->AddComponent<CanvasPanelAnimation>();
     animation->content = content;
-    animation->hidedAnchoredPosition = {0, -120};
+    animation->visibleAnchoredPosition = content->rect().anchoredPosition;
+    animation->hidedAnchoredPosition = content->rect().anchoredPosition - Vec2{0, 120};
     animation->fadeInEaseType = Ease::OutBack;
     auto* panel = root->AddComponent<SummaryPanel>();
     root->SetActive(true);
@@ -161,6 +193,26 @@ void SummaryAvatar::Setup(const SummaryData& data) {
             image->picture = *sprite;
     if (Text* text = nameText.Get())
         text->text = data.name;
+}
+
+// ---------------------------------------------------------------------------------
+// SummaryTitle
+
+void SummaryTitle::Awake() {
+    if (!titleText)
+        titleText = node()->GetComponent<Text>();
+}
+
+void SummaryTitle::Setup(const SummaryData& data) {
+    Text* text = titleText.Get();
+    if (!text)
+        return;
+    const LanguageController& language = LanguageController::Instance();
+    text->text =
+        data.solvedByYou || data.name.empty()
+            ? language.GetStringWithNewLinesAndSpaces("summary_you_solved")
+            : StringFormatter::Fill(
+                  language.GetStringWithNewLinesAndSpaces("summary_player_solved"), data.name);
 }
 
 // ---------------------------------------------------------------------------------

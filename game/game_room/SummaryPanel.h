@@ -22,9 +22,10 @@ namespace UI::Summary {
 struct SummaryData {
     std::string avatar;  // picture of the player whose turn ended the level
     FrameColor frameColor = FrameColor::BLUE;
-    std::string name;   // empty in hot seat
-    int winAmount = 0;  // story mode only
-    int totalWin = 0;   // winAmount plus the level bonus; story mode only
+    std::string name;          // empty in hot seat
+    int winAmount = 0;         // story mode only
+    int totalWin = 0;          // winAmount plus the level bonus; story mode only
+    bool solvedByYou = false;  // the player at this device solved the sentence
 
     bool operator==(const SummaryData&) const = default;
 };
@@ -84,6 +85,17 @@ class SummaryAvatar : public Behaviour, public ISummaryElement {
     WeakRef<Image> frameImage;
     WeakRef<Text> nameText;
     std::shared_ptr<const FramesData> framesData;
+
+    void Setup(const SummaryData& data) override;
+
+  protected:
+    void Awake() override;
+};
+
+// "You solved it!" or "NAME solved it" over the panel ("Title").
+class SummaryTitle : public Behaviour, public ISummaryElement {
+  public:
+    WeakRef<Text> titleText;
 
     void Setup(const SummaryData& data) override;
 

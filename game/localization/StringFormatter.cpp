@@ -32,6 +32,19 @@ std::string StringFormatter::FormatWithThousandSpace(int64_t value, std::string_
     return out;
 }
 
+std::string StringFormatter::Fill(std::string_view text, std::string_view value) {
+    std::string out;
+    out.reserve(text.size() + value.size());
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = text.find("{0}", at);
+        out.append(text.substr(at, mark - at));
+        if (mark == std::string_view::npos)
+            return out;
+        out.append(value);
+        at = mark + 3;
+    }
+}
+
 std::string StringFormatter::FormatTime(double seconds, bool showHours) {
     int64_t total = 0;
     if (std::isfinite(seconds) && seconds > 0)

@@ -23,6 +23,9 @@ class StringFormatter {
     static std::string FormatUserName(std::string_view userName);
     // Only the decimal digits, without leading zeros: "g0012a34" -> "1234".
     static std::string FormatStringToId(std::string_view input);
+    // Every "{0}" of a table text replaced by `value` ("{0} solved it" -> "ANNA
+    // solved it"); a text without it is left as it is.
+    static std::string Fill(std::string_view text, std::string_view value);
 };
 
 class StringReplace {

@@ -35,11 +35,18 @@ BottomPanel* BottomPanel::Build(Node& parent) {
     UI_WaitForMovePanel::Build(*n);
     UI_ActionNotificationsController::Build(*n);
     UI_Timer::Build(*n);
-    HintButton::Build(*n);
+    HintButton* hint = HintButton::Build(*n);
+    // The gem stock rides on the hint button, so a player sees what a hint costs.
+    if (UI_HintsView* stock = hint ? UI_HintsView::Build(*hint->node()) : nullptr) {
+        stock->node()->rect().SetPlaced({1, 1}, {-4, -8}, {56, 36});
+        auto* badge = stock->node()->AddComponent<Image>();
+        badge->picture = "Notifications/amount_badge";
+        badge->raycastTarget = false;
+    }
     auto* panel = n->AddComponent<BottomPanel>();
     panel->foldedSize = folded;
     panel->expandedSmallSize = {720, 500};
-    panel->expandedBigSize = {720, 580};
+    panel->expandedBigSize = {720, 510};
     return panel;
 }
 
@@ -133,6 +140,12 @@ void BottomPanel::ShowInputButtons(bool isVowelActive, bool isSpinActive, bool v
         hintButton->OnDefaultPosition();
 }
 
+void BottomPanel::SetInputNotes(std::string vowelNote) {
+    DefineConnections();
+    if (bottomPanel)
+        bottomPanel->vowelNote = std::move(vowelNote);
+}
+
 void BottomPanel::ShowConsonantsKeyboard(LetterHandler onSelected) {
     DefineConnections();
     HideActivePanel();
@@ -172,7 +185,11 @@ void BottomPanel::ShowSolvingKeyboard(Action onAccept, Action onClose) {
     Expand();
     if (hintButton) {
         hintButton->Activate();
-        hintButton->OnSolvingPosition();
+        // Lower than its usual place, by as much as the panel grew beyond its small
+        // expanded height too: up there it would cover the board's bottom row.
+        const float grown = expandedSize.y - expandedSmallSize.y;
+        hintButton->MoveToPositionX(hintButton->centerPosition,
+                                    hintButton->verticalPosition - kSolvingHintDrop - grown);
     }
 }
 

@@ -48,6 +48,8 @@ class KeyboardPanel final : public IBottomPanel {
 // The turn engine drives it through IGameRoomBottomPanel.
 class BottomPanel : public Behaviour, public IGameRoomBottomPanel {
   public:
+    // How much lower than its own place the hint button sits over the solving keyboard.
+    static constexpr float kSolvingHintDrop = 24;
     static constexpr std::string_view kNodeName = "BottomPanel";
     static constexpr float kResizeSeconds = 0.3f;
 
@@ -75,6 +77,7 @@ class BottomPanel : public Behaviour, public IGameRoomBottomPanel {
     void SetInput(GameRoomInput input) override;
 
     void HideAll() override;
+    void SetInputNotes(std::string vowelNote) override;
     void ShowInputButtons(bool isVowelActive, bool isSpinActive, bool vowelsExists,
                           bool consonantsExists) override;
     void ShowVowelsKeyboard(LetterHandler onSelected, Action onCanceled) override;

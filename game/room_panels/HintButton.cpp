@@ -218,6 +218,7 @@ UI_HintsView* UI_HintsView::Build(Node& parent) {
     Node* t = n->AddChild("Text");
     t->rect().SetStretch();
     auto* label = t->AddComponent<Text>();
+    label->bestFit = true;
     label->fontSize = 28;
     label->bold = true;
     label->alignment = TextAnchor::MiddleCenter;

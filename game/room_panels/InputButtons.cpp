@@ -16,10 +16,15 @@ Button* AddButton(Node& parent, const char* name, const char* picture, const cha
     image->picture = picture;
     auto* button = n->AddComponent<Button>();
     Node* textNode = n->AddChild("Text");
+    // Clear of the rounded ends and the shadow at the bottom of the picture.
     textNode->rect().SetStretch();
+    textNode->rect().sizeDelta = {-84, -30};
+    textNode->rect().anchoredPosition = {0, 4};
     auto* text = textNode->AddComponent<Text>();
+    text->bestFit = true;
     text->text = label;
     text->fontSize = 30;
+    text->minFontSize = 20;
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;
@@ -30,6 +35,7 @@ Text* AddNote(Node& parent, const char* name, Vec2 position) {
     Node* n = parent.AddChild(name);
     n->rect().SetPlaced({0.5f, 0.5f}, position, {320, 30});
     auto* text = n->AddComponent<Text>();
+    text->bestFit = true;
     text->fontSize = 18;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;
@@ -59,6 +65,7 @@ InputButtons* InputButtons::Build(Node& parent) {
               {170, -60});
     AddNote(*n, "NoVowelsText", {-170, 140})->text = lang.GetString("gameroom_no_vowels");
     AddNote(*n, "NoConsonantsText", {170, 140})->text = lang.GetString("gameroom_no_consonants");
+    AddNote(*n, "VowelNoteText", {-170, 140})->node()->SetActive(false);
     return n->AddComponent<InputButtons>();
 }
 
@@ -87,6 +94,7 @@ void InputButtons::DefineConnections() {
     _passButton = button("PassButton");
     _noVowelsText = text("NoVowelsText");
     _noConsonantsText = text("NoConsonantsText");
+    _vowelNoteText = text("VowelNoteText");
     ConnectFade({kFadeSeconds, Ease::Linear, TouchGate::Raycaster, false});
 
     auto wire = [this](Button* b, std::function<void()>& handler) {
@@ -116,6 +124,11 @@ void InputButtons::SetUp(bool isVowelButtonVisible, bool isSpinButtonVisible, bo
         _noVowelsText->node()->SetActive(!vowelsExists);
     if (_noConsonantsText)
         _noConsonantsText->node()->SetActive(!consonantsExists);
+    if (_vowelNoteText) {
+        _vowelNoteText->text = vowelNote;
+        _vowelNoteText->node()->SetActive(vowelsExists && !isVowelButtonVisible &&
+                                          !vowelNote.empty());
+    }
 }
 
 }  // namespace velmora

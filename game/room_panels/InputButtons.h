@@ -28,6 +28,10 @@ class InputButtons : public FadingPanel, public IBottomPanel {
     Button* _passButton = nullptr;      // "PassButton"
     Text* _noVowelsText = nullptr;      // "NoVowelsText"
     Text* _noConsonantsText = nullptr;  // "NoConsonantsText"
+    // Why the vowel button is off while vowels are left ("VowelNoteText"), shown
+    // over it at the next SetUp that switches it off; empty says nothing.
+    std::string vowelNote;
+    Text* _vowelNoteText = nullptr;
 
     // Where the presses go; a press does nothing while unset.
     std::function<void()> onVowel, onSpin, onSolve, onPass;

@@ -1,5 +1,7 @@
 #include "game/room_panels/UI_ActionNotification.h"
 
+#include "game/game_room/RoomTexts.h"
+
 #include <algorithm>
 
 #include "engine/scene/Templates.h"
@@ -103,9 +105,9 @@ void UI_WheelPieceNotification::Setup(const IActionData& data) {
     auto* piece = dynamic_cast<const IWheelPieceAction*>(&data);
     if (!piece || !holder)
         return;
-    if (!Templates::Has(UIWheelPiece::kTemplate))
-        RegisterWheelPieceTemplates();
-    WheelPiecesFactory::Default().CreatePiece(piece->Piece(), holder, 0);
+    if (Node* field = holder->Find("FieldText"))
+        if (auto* text = field->GetComponent<Text>())
+            text->text = RoomTexts::FieldText(piece->Piece());
 }
 
 void UI_SolveNotification::Setup(const IActionData& data) {
@@ -201,6 +203,7 @@ Text* AddText(Node& parent, const char* name, float size, Color color) {
     Node* n = parent.AddChild(name);
     n->rect().SetStretch();
     auto* text = n->AddComponent<Text>();
+    text->bestFit = true;
     text->fontSize = size;
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
@@ -233,6 +236,11 @@ void AddWheelPieceStage(Node& card, int index) {
     Node* n = AddStage(card, "WheelPieceStage", index);
     Node* holder = n->AddChild("Holder");
     holder->rect().SetStretch();
+    // The field in words and figures ("1 000 $", "BANKRUPT"): a whole sector picture
+    // does not fit a card, and shrunk to one its digits cannot be read.
+    Text* field = AddText(*holder, "FieldText", 26, Color::FromHex("#3a2357"));
+    field->node()->rect().sizeDelta = {-8, -8};
+    field->minFontSize = 12;
     n->AddComponent<UI_WheelPieceNotification>()->holder = holder;
 }
 

@@ -19,6 +19,7 @@ UI_BottomPanelMessages* UI_BottomPanelMessages::Build(Node& parent) {
     Node* prizeLabel = prize->AddChild("PrizeText");
     prizeLabel->rect().SetStretch();
     auto* prizeText = prizeLabel->AddComponent<Text>();
+    prizeText->bestFit = true;
     prizeText->fontSize = 26;
     prizeText->bold = true;
     prizeText->alignment = TextAnchor::MiddleCenter;
@@ -30,9 +31,13 @@ UI_BottomPanelMessages* UI_BottomPanelMessages::Build(Node& parent) {
     frameImage->picture = "Panel/frame_blue";
     frameImage->raycastTarget = false;
     Node* message = n->AddChild("MessageText");
+    // Inside the dark middle of the frame, clear of its glowing ends.
     message->rect().SetStretch();
+    message->rect().sizeDelta = {-150, -8};
     auto* text = message->AddComponent<Text>();
+    text->bestFit = true;
     text->fontSize = 28;
+    text->minFontSize = 18;
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;

@@ -20,6 +20,7 @@ UI_Timer* UI_Timer::Build(Node& parent) {
     Node* text = n->AddChild("SecondsText");
     text->rect().SetStretch();
     auto* label = text->AddComponent<Text>();
+    label->bestFit = true;
     label->fontSize = 30;
     label->bold = true;
     label->alignment = TextAnchor::MiddleCenter;

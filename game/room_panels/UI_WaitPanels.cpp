@@ -27,6 +27,7 @@ Text* AddLabel(Node& parent, const char* name, Vec2 position, float size) {
     Node* n = parent.AddChild(name);
     n->rect().SetPlaced({0.5f, 0.5f}, position, {600, 60});
     auto* text = n->AddComponent<Text>();
+    text->bestFit = true;
     text->fontSize = size;
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;

@@ -27,6 +27,7 @@ Node* AddText(Node& parent, const char* name, const char* text, float size, Vec2
     Node* n = parent.AddChild(name);
     n->rect().SetPlaced({0.5f, 0.5f}, pos, box);
     auto* t = n->AddComponent<Text>();
+    t->bestFit = true;
     t->text = text;
     t->fontSize = size;
     t->alignment = TextAnchor::MiddleCenter;

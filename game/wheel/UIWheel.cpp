@@ -5,11 +5,13 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/io/Settings.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "game/localization/LanguageController.h"
 #include "game/wheel/UIWheelPiece.h"
 #include "game/wheel/UIWheelPointer.h"
 #include "game/wheel/WheelManager.h"
@@ -59,6 +61,19 @@ Node* BuildWheel(Node& parent) {
     pointer->node()->rect().pivot = {0.5f, 0.8f};
     pointer->node()->rect().anchoredPosition = {0, 10};
     pointer->node()->AddComponent<UIWheelPointer>();
+
+    // A newcomer's cue under the wheel: how it is turned (a tap does nothing).
+    Node* cue = root->AddChild("Cue");
+    cue->rect().SetPlaced({0.5f, 0.5f}, {0, -400}, {620, 60});
+    auto* cueText = cue->AddComponent<Text>();
+    cueText->fontSize = 34;
+    cueText->minFontSize = 22;
+    cueText->bold = true;
+    cueText->bestFit = true;
+    cueText->alignment = TextAnchor::MiddleCenter;
+    cueText->color = Color::FromHex("#ffd24a");
+    cueText->raycastTarget = false;
+    cue->SetActive(false);
 
     auto* wheel = root->AddComponent<UIWheel>();
     using T = WheelPieceType;
@@ -149,6 +164,22 @@ void UIWheel::SetDrawn(bool drawn) {
         canvas_->SetEnabled(drawn);
 }
 
+void UIWheel::ShowCue(bool shown) {
+    Node* cue = node()->Find("Cue");
+    if (!cue)
+        return;
+    if (shown)
+        if (auto* text = cue->GetComponent<Text>())
+            text->text =
+                LanguageController::Instance().GetStringWithNewLinesAndSpaces("gameroom_wheel_cue");
+    cue->SetActive(shown);
+}
+
+void UIWheel::SetCatchesTouches(bool catches) {
+    if (background_)
+        background_->blocksRaycasts = catches;
+}
+
 bool UIWheel::IsDrawn() const {
     return canvas_ && canvas_->enabled();
 }
@@ -159,6 +190,8 @@ void UIWheel::Show() {
     for (UIWheelPiece* view : uiWheelPieces_)
         view->ResetState();
     SetDrawn(true);
+    SetCatchesTouches(true);
+    ShowCue(Settings::GetInt(kCueSeenKey) == 0);
     animation_.Stop();
     animation_ =
         Tweens::Value(this, 0.f, 1.f, animationTime, [this](float v) { SetAnimationProgress(v); })
@@ -169,6 +202,10 @@ void UIWheel::Show() {
 
 void UIWheel::Hide() {
     isRotationAnimationPlaying = false;
+    // The keyboard that follows slides in while the wheel is still fading away: its
+    // shade must not swallow the player's first key.
+    SetCatchesTouches(false);
+    ShowCue(false);
     animation_.Stop();
     animation_ =
         Tweens::Value(this, 1.f, 0.f, animationTime, [this](float v) { SetAnimationProgress(v); })
@@ -251,6 +288,12 @@ void UIWheel::OnRelease(Vec2 touch) {
     if (std::fabs(dx) < kMinFlickDistance)
         return;
     isRotationAnimationPlaying = true;
+    if (Node* cue = node()->Find("Cue"); cue && cue->activeSelf()) {
+        // The player has found out how: the cue is not shown again.
+        ShowCue(false);
+        Settings::SetInt(kCueSeenKey, 1);
+        Settings::Flush();
+    }
     float maxJitter = Random::Range(0.f, 100.f);
     maxRotationSpeed = initialMaxRotationSpeed + maxJitter;
     float minJitter = Random::Range(0.f, 220.f);

@@ -103,6 +103,10 @@ class UIWheel : public Behaviour {
     void OnRelease(Vec2 touch);
     void SelectPiece();
     void SetDrawn(bool drawn);
+    void SetCatchesTouches(bool catches);
+    void ShowCue(bool shown);
+    // Set once the player has spun the wheel: the "drag or flick" cue is not needed.
+    static constexpr std::string_view kCueSeenKey = "wheel_cue_seen";
     Vec2 WheelCentre() const;
     WheelSpinTuning SpinTuning() const;
 

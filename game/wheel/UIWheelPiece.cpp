@@ -1,11 +1,13 @@
 #include "game/wheel/UIWheelPiece.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/LayoutGroup.h"
 #include "game/wheel/WheelPhysics.h"
 
 namespace velmora {
@@ -16,6 +18,13 @@ namespace {
 constexpr float kThinFieldLimit = 16.f;
 constexpr float kThinInset = 25.f;
 constexpr float kWideInset = 50.f;
+
+// The signs of an amount run down the field from the rim: the digits overlapping a
+// little, then the currency mark below them after a gap, so it never covers a digit.
+// A long amount shrinks them all to fit the holder.
+constexpr float kSignSize = 44.f;
+constexpr float kDigitPitch = 0.86f;  // of the sign size
+constexpr float kMarkGap = 4.f;
 
 // Offsets from the anchors' left and right edges, as a stretched rectangle holds them.
 void SetHorizontalOffsets(RectTransform& r, float left, float right) {
@@ -137,17 +146,48 @@ void UIWheelPiece::SetUI() {
         pieceImage->SetNativeSize();
     }
     ClearSigns();
+    std::vector<UIWheelSign*> digits;
+    UIWheelSign* mark = nullptr;
     if (piece_.cashType == CashType::Cash && digidsFactory) {
         for (char c : std::to_string(piece_.Value()))
             if (c >= '0' && c <= '9')
-                digidsFactory->GetDigit(c - '0', piece_.color, numbersRect);
+                if (UIWheelSign* sign = digidsFactory->GetDigit(c - '0', piece_.color, numbersRect))
+                    digits.push_back(sign);
         if (digidsFactory->IsCurrencyExists())
-            digidsFactory->GetCurrency(piece_.color, currencyRect);
+            mark = digidsFactory->GetCurrency(piece_.color, currencyRect);
     }
     if (holderRect) {
         float inset = piece_.angle < kThinFieldLimit ? kThinInset : kWideInset;
         SetHorizontalOffsets(holderRect->rect(), inset, -inset);
     }
+    LayOutSigns(digits, mark);
+}
+
+void UIWheelPiece::LayOutSigns(const std::vector<UIWheelSign*>& digits, UIWheelSign* mark) {
+    if (!holderRect || !numbersRect || !currencyRect)
+        return;
+    const float height = holderRect->LocalRect().height;
+    const float n = static_cast<float>(digits.size());
+    // size × (1 + (n − 1) × pitch + (mark ? 1 : 0)) + gap ≤ height
+    const float units = (n > 0 ? 1 + (n - 1) * kDigitPitch : 0) + (mark ? 1.f : 0.f);
+    const float gap = mark && n > 0 ? kMarkGap : 0.f;
+    float size = units > 0 ? std::min(kSignSize, (height - gap) / units) : kSignSize;
+    // The field narrows towards the hub: the lowest sign must fit between its sides.
+    const float holderTop = holderRect->rect().anchorMax.y * node()->LocalRect().height;
+    const float halfTan = std::tan(piece_.angle / 2 * 3.14159265f / 180);
+    while (size > 20 && size / 2 > (holderTop - size * units - gap) * halfTan)
+        size -= 1;
+    auto place = [size](Node& n, float top) {
+        n.rect().SetPlaced({0.5f, 1}, {0, -top}, {size, size});
+        n.rect().pivot = {0.5f, 1};
+    };
+    numbersRect->rect().SetStretch();
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        place(*digits[i]->node(), static_cast<float>(i) * size * kDigitPitch);
+    const float digitsHeight = n > 0 ? size * (1 + (n - 1) * kDigitPitch) : 0.f;
+    place(*currencyRect, digitsHeight + gap);
+    if (mark)
+        mark->node()->rect().SetStretch();
 }
 
 void UIWheelPiece::SetRotation(float angle) {
@@ -252,20 +292,11 @@ void RegisterWheelPieceTemplates() {
         holder->rect().anchorMin = {0, 0.45f};
         holder->rect().anchorMax = {1, 0.97f};
         holder->rect().sizeDelta = {0, 0};
+        // The field lays out its signs itself (LayOutSigns).
         Node* numbers = holder->AddChild("Numbers");
-        numbers->rect().anchorMin = {0, 0.2f};
-        numbers->rect().anchorMax = {1, 1};
-        numbers->rect().sizeDelta = {0, 0};
-        auto* column = numbers->AddComponent<VerticalLayoutGroup>();
-        column->childAlignment = TextAnchor::UpperCenter;
-        column->spacing = -6;
-        column->childForceExpandWidth = false;
-        column->childForceExpandHeight = false;
+        numbers->rect().SetStretch();
         Node* currency = holder->AddChild("Currency");
-        currency->rect().anchorMin = {0.5f, 0};
-        currency->rect().anchorMax = {0.5f, 0};
-        currency->rect().pivot = {0.5f, 0};
-        currency->rect().sizeDelta = {44, 44};
+        currency->rect().SetPlaced({0.5f, 1}, {0, 0}, {44, 44});
         root->AddComponent<UIWheelPiece>();
         return root;
     });

@@ -75,6 +75,8 @@ class UIWheelPiece : public Behaviour {
 
     void DefineConnections();
     void Initialize(const WheelPiece& piece);
+    // Places the amount's signs in the holder (see the .cpp for the rules).
+    void LayOutSigns(const std::vector<UIWheelSign*>& digits, UIWheelSign* mark);
     void SetRotation(float angle);
     void SetParent(Node* parent);
     // Redraws the picture, digits and currency for the current language.

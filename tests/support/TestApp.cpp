@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <random>
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 namespace velmora::test {
@@ -80,8 +83,96 @@ Node* TestApp::FindActive(std::string_view path, const char* what) {
     return n;
 }
 
+namespace {
+
+bool IsInside(const Node* n, const Node* ancestor) {
+    for (; n; n = n->parent())
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+std::string PathOf(const Node* n) {
+    std::string path;
+    for (; n && n->parent(); n = n->parent())
+        path = path.empty() ? n->name() : n->name() + "/" + path;
+    return path;
+}
+
+std::string Describe(Vec2 p) {
+    return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+           std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+// Below this a control has faded out of sight for a player.
+constexpr float kVisibleAlpha = 0.1f;
+
+}  // namespace
+
+std::string PressObstacle(World& world, Node& node, bool interactive) {
+    const Vec2 at = node.WorldCenter();
+    if (!TestApp::kScreen.Contains(at))
+        return "its centre " + Describe(at) + " is off the 720 x 1280 screen";
+    EventSystem* events = EventSystem::Current();
+    Node* hit = events ? events->Raycast(at) : nullptr;
+    if (!hit)
+        return "nothing at its centre " + Describe(at) + " takes a touch";
+    // A control that does not take touches now passes them to what holds it: the
+    // press lands on the control's own panel, which is what an inactive press is.
+    if (!IsInside(hit, &node) && !(!interactive && IsInside(&node, hit)))
+        return "its centre " + Describe(at) + " is covered by " + PathOf(hit);
+    // What the player sees of it: anything drawn in its subtree, groups' alpha included.
+    bool seen = false;
+    for (const DrawItem& item : CollectDrawList(world))
+        if (item.color.a >= kVisibleAlpha && IsInside(item.node, &node)) {
+            seen = true;
+            break;
+        }
+    if (!seen)
+        return "nothing of it is visible (transparent)";
+    if (interactive) {
+        if (!EffectiveInteractable(node))
+            return "it lies in a group that is not interactable";
+        if (auto* selectable = node.GetComponent<Selectable>();
+            selectable && !selectable->IsInteractable())
+            return "it is not interactable";
+    }
+    return {};
+}
+
+std::string TestApp::Obstacle(Node& node, bool interactive) {
+    return PressObstacle(world(), node, interactive);
+}
+
+std::string TestApp::WhyNotPressable(std::string_view path) {
+    Node* n = world().Find(path);
+    if (!n)
+        return "no node at " + std::string(path);
+    if (!n->activeInHierarchy())
+        return std::string(path) + " is not active";
+    return Obstacle(*n, true);
+}
+
+Node* TestApp::Reachable(std::string_view path, const char* what, bool interactive) {
+    Node* n = FindActive(path, what);
+    if (!n)
+        return nullptr;
+    if (std::string why = Obstacle(*n, interactive); !why.empty()) {
+        ADD_FAILURE() << what << ": a player cannot press " << path << ": " << why;
+        return nullptr;
+    }
+    return n;
+}
+
+bool TestApp::CheckOnScreen(Vec2 point, const char* what) {
+    if (kScreen.Contains(point))
+        return true;
+    ADD_FAILURE() << what << " at " << Describe(point) << ", off the 720 x 1280 screen";
+    return false;
+}
+
 bool TestApp::Press(std::string_view path) {
-    Node* n = FindActive(path, "Press");
+    Node* n = Reachable(path, "Press", true);
     if (!n)
         return false;
     PressAt(n->WorldCenter());
@@ -100,7 +191,17 @@ void TestApp::Release() {
 }
 
 bool TestApp::Tap(std::string_view path) {
-    Node* n = FindActive(path, "Tap");
+    Node* n = Reachable(path, "Tap", true);
+    if (!n)
+        return false;
+    Vec2 at = n->WorldCenter();
+    PressAt(at);
+    ReleaseAt(at);
+    return true;
+}
+
+bool TestApp::TapInactive(std::string_view path) {
+    Node* n = Reachable(path, "TapInactive", false);
     if (!n)
         return false;
     Vec2 at = n->WorldCenter();
@@ -110,6 +211,7 @@ bool TestApp::Tap(std::string_view path) {
 }
 
 void TestApp::PressAt(Vec2 point) {
+    CheckOnScreen(point, "Press");
     pointer_ = point;
     events().PointerDown(point);
     StepFrame();
@@ -141,7 +243,7 @@ void TestApp::Drag(Vec2 from, Vec2 to, double seconds) {
 }
 
 bool TestApp::Drag(std::string_view path, Vec2 to, double seconds) {
-    Node* n = FindActive(path, "Drag");
+    Node* n = Reachable(path, "Drag", true);
     if (!n)
         return false;
     Drag(n->WorldCenter(), to, seconds);

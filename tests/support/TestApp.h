@@ -37,6 +37,12 @@ class TempDir {
 // behaviours that look at a button or key in Update see it held. Paths are node paths
 // from the roots ("Canvas/Panel/OkButton", Node::Find); a point is in screen layout
 // units (720 × 1280, origin lower left).
+//
+// A path only names what is pressed: the touch lands at the centre of the node's drawn
+// rectangle, and the test fails when a player could not press it there — the centre
+// is off the screen, something else takes the touch, nothing of the node is visible,
+// or it is switched to not interactive. TapInactive presses a control the player sees
+// but that should ignore the press, to show that it does.
 class TestApp : public HeadlessApp {
   public:
     explicit TestApp(double frameTime = 1.0 / 60.0, std::uint32_t seed = 7);
@@ -63,15 +69,20 @@ class TestApp : public HeadlessApp {
     Node* HitAt(Vec2 point);
     // Whether a touch at the node's centre reaches the node or something inside it.
     bool IsTouchable(std::string_view path);
+    // Why a player could not press the node at its centre, or empty when one could.
+    std::string WhyNotPressable(std::string_view path);
 
     // Press at the node's centre (one frame). False, and a test failure, when the
-    // node is missing or inactive.
+    // node cannot be pressed there (see above).
     bool Press(std::string_view path);
     // Lift the finger at the node's centre (one frame), or where it is now.
     bool Release(std::string_view path);
     void Release();
     // Press, then release a frame later (two frames).
     bool Tap(std::string_view path);
+    // A tap on a control the player sees but that should not take it (greyed out,
+    // fading, sliding away): on screen, visible and not covered, interactive or not.
+    bool TapInactive(std::string_view path);
     // Single pointer steps at screen points, one frame each.
     void PressAt(Vec2 point);
     void MoveTo(Vec2 point);
@@ -93,12 +104,25 @@ class TestApp : public HeadlessApp {
     const DrawCounter& draws() const { return counter_; }
     const std::vector<DrawItem>& drawList() const { return renderer_.items(); }
 
+    // The visible canvas, in layout units.
+    static constexpr Rect kScreen{0, 0, 720, 1280};
+
   private:
     Node* FindActive(std::string_view path, const char* what);
+    // The reason a touch at the node's centre would not be the player's press of it;
+    // `interactive` false leaves the interactivity out.
+    std::string Obstacle(Node& node, bool interactive);
+    Node* Reachable(std::string_view path, const char* what, bool interactive);
+    bool CheckOnScreen(Vec2 point, const char* what);
 
     DrawCounter counter_;
     UiRenderer renderer_;
     Vec2 pointer_;
 };
+
+// Why a player could not press the node at the centre of its drawn rectangle in this
+// world, or empty when one could (TestApp's pointer helpers, and harnesses over other
+// back-ends, ask this before they touch).
+std::string PressObstacle(World& world, Node& node, bool interactive = true);
 
 }  // namespace velmora::test

@@ -88,7 +88,7 @@ SdlApp::~SdlApp() {
 }
 
 namespace {
-
+constexpr int kGuessedFrame = 40;
 constexpr int kMinWidth = 180, kMinHeight = 320;
 constexpr const char* kWindowX = "WindowX";
 constexpr const char* kWindowY = "WindowY";
@@ -109,6 +109,16 @@ int DisplayHolding(const SDL_Rect& r) {
 
 }  // namespace
 
+WindowSize FirstWindowSize(int usableW, int usableH, int frame) {
+    int h = std::clamp(usableH - std::max(frame, 0), kMinHeight, 1280);
+    int w = h * 9 / 16;
+    if (usableW > 0 && w > usableW) {
+        w = std::max(usableW, kMinWidth);
+        h = w * 16 / 9;
+    }
+    return {w, h};
+}
+
 SDL_Rect SdlApp::InitialWindowRect(bool& fullscreen) const {
     fullscreen = false;
     SDL_Rect usable{0, 0, 800, 1000};
@@ -128,14 +138,10 @@ SDL_Rect SdlApp::InitialWindowRect(bool& fullscreen) const {
         }
         // Remembered on a display that is gone, or nonsense: start afresh.
     }
-    // Portrait, as tall as the usable area allows (the title bar is taken off once
-    // the window exists and its borders are known).
-    int h = std::max(usable.h, kMinHeight);
-    int w = h * 9 / 16;
-    if (w > usable.w) {  // a narrow screen on its side
-        w = std::max(usable.w, kMinWidth);
-        h = w * 16 / 9;
-    }
+    // Portrait, as tall as the screen allows: a title bar's worth off until the real
+    // decoration is known, once the window exists.
+    const WindowSize size = FirstWindowSize(usable.w, usable.h, kGuessedFrame);
+    const int w = size.width, h = size.height;
     return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
 }
 
@@ -151,13 +157,16 @@ void SdlApp::OpenWindow() {
         return;
     }
     if (fresh) {
-        // Room for the title bar, keeping the portrait shape.
+        // The decoration is known now: as tall as the screen allows with it.
+        SDL_Rect usable{0, 0, 800, 1000};
+        SDL_GetDisplayUsableBounds(0, &usable);
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-            top + bottom > 0) {
-            int h = std::max(place.h - top - bottom, kMinHeight);
-            SDL_SetWindowSize(window_, h * 9 / 16, h);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+            const WindowSize size = FirstWindowSize(usable.w, usable.h, top + bottom);
+            if (size.height != place.h) {
+                SDL_SetWindowSize(window_, size.width, size.height);
+                SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
         }
     }
     RememberWindow();

@@ -20,6 +20,14 @@
 
 namespace velmora {
 
+// The first window's size in pixels on a screen whose usable area is usableW ×
+// usableH, with `frame` pixels of window decoration above and below: portrait 9:16,
+// as tall as the screen allows (at most 1280), narrower than the screen.
+struct WindowSize {
+    int width = 0, height = 0;
+};
+WindowSize FirstWindowSize(int usableW, int usableH, int frame);
+
 struct SdlAppOptions {
     std::string title = "Velmora";
     // Window size in points; zero picks a portrait window that fits the display.

@@ -37,6 +37,34 @@ TEST(JsonLinesAnalyticsTest, EventsAppendAsJsonLines) {
     EXPECT_EQ(lines[3]["status"], "fail");
 }
 
+// The start event names the level's sentence: nothing of a level is in the file
+// before the level has ended.
+TEST(JsonLinesAnalyticsTest, ALevelsEventsReachTheFileWhenItEnds) {
+    test::TempDir dir;
+    const auto file = dir.path() / "analytics.jsonl";
+    {
+        JsonLinesAnalytics analytics(file);
+        analytics.DesignEvent("menu_opened", std::nullopt);
+        EXPECT_EQ(ReadLines(file).size(), 1u) << "outside a level, at once";
+        analytics.ProgressionEvent(ProgressionStatus::Start, "SINGLEPLAYER-1-0",
+                                   "en-SINGLEPLAYER-GOOD MORNING");
+        analytics.DesignEvent("hint_used", 1.f);
+        EXPECT_EQ(ReadLines(file).size(), 1u) << "the sentence must not be readable yet";
+        analytics.ProgressionEvent(ProgressionStatus::Complete, "SINGLEPLAYER-1-0", "");
+        auto lines = ReadLines(file);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1]["progression02"], "en-SINGLEPLAYER-GOOD MORNING");
+        EXPECT_EQ(lines[2]["name"], "hint_used");
+        EXPECT_EQ(lines[3]["status"], "complete");
+
+        // A level started again without an end: the open one is written then.
+        analytics.ProgressionEvent(ProgressionStatus::Start, "SINGLEPLAYER-1-1", "en-A");
+        analytics.ProgressionEvent(ProgressionStatus::Start, "SINGLEPLAYER-1-1", "en-A");
+        EXPECT_EQ(ReadLines(file).size(), 5u);
+    }
+    EXPECT_EQ(ReadLines(file).size(), 6u) << "and what is held when the program ends";
+}
+
 TEST(JsonLinesAnalyticsTest, AnUnwritableFileDropsEventsWithOneWarning) {
     test::TempDir dir;
     std::ofstream(dir.path() / "file") << "x";

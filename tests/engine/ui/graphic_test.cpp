@@ -189,6 +189,51 @@ TEST(Texts, MeasuredThroughTheInstalledFontMetrics) {
     EXPECT_FLOAT_EQ(text.preferredWidth(), 6 * 5.5f);
 }
 
+// Headless metrics: a character is 0.55 x the size wide, a line 1.2 x the size high.
+TEST(Texts, BestFitShrinksThenBreaksAtSpacesAndDrawsWhatItPicked) {
+    struct Case {
+        const char* text;
+        Vec2 box;
+        float min;
+        const char* drawn;
+        float size;
+    } cases[] = {
+        {"SPIN", {300, 60}, 0, "SPIN", 40},                // fits as it is
+        {"BUY A VOWEL", {200, 60}, 0, "BUY A VOWEL", 33},  // 11 x 0.55 x 33 = 199.65
+        // Too wide at the smallest size (24): broken at the largest size that fits.
+        {"KUP SAMOGLOSKE TERAZ", {200, 70}, 0, "KUP SAMOGLOSKE\nTERAZ", 26},
+        // Not even broken lines fit: the smallest size, broken, is drawn.
+        {"AAAAAAAAAAAAAAAAAAAA BB", {100, 30}, 30, "AAAAAAAAAAAAAAAAAAAA\nBB", 30},
+    };
+    for (const Case& c : cases) {
+        Text text;
+        text.text = c.text;
+        text.fontSize = 40;
+        text.minFontSize = c.min;
+        text.bestFit = true;
+        const Text::Fitted fit = text.FitTo(c.box);
+        EXPECT_EQ(fit.text, c.drawn) << c.text;
+        EXPECT_FLOAT_EQ(fit.fontSize, c.size) << c.text;
+    }
+
+    // Off, the text is drawn as it stands; on, the draw list carries the fit.
+    test::TestApp app;
+    Node* canvas = test::ScreenCanvas(app);
+    auto* label = canvas->AddChild("Label")->AddComponent<Text>();
+    label->node()->rect().SetPlaced({0, 0}, {360, 640}, {200, 60});
+    label->text = "BUY A VOWEL";
+    label->fontSize = 40;
+    EXPECT_EQ(label->FitTo({200, 60}).fontSize, 40);
+    label->bestFit = true;
+    app.StepFrame();
+    auto items = CollectDrawList(app.world());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].fontSize, 33);
+    label->text = "SPIN";
+    items = CollectDrawList(app.world());
+    EXPECT_FLOAT_EQ(items[0].fontSize, 40) << "a new text is fitted anew";
+}
+
 TEST(DrawList, SteadyFramesReuseTheListStorage) {
     test::TestApp app;
     Node* canvas = test::ScreenCanvas(app);

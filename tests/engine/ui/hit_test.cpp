@@ -74,11 +74,11 @@ TEST(HitTest, AnInvisibleGroupStillCatchesTouches) {
     app.StepFrame();
     EXPECT_EQ(app.draws().quads, 1u) << "only the node under the panel is drawn";
     EXPECT_EQ(app.HitAt({360, 640}), button);
-    app.Tap("Canvas/Panel/Ok");
+    app.TapAt(app.CenterOf("Canvas/Panel/Ok"));  // unseen, so by its place
     EXPECT_EQ(clicks, 1);
 
     group->interactable = false;
-    app.Tap("Canvas/Panel/Ok");
+    app.TapAt(app.CenterOf("Canvas/Panel/Ok"));
     EXPECT_EQ(clicks, 1) << "not interactable: the button refuses";
     EXPECT_EQ(underClicks, 0) << "but the touch still stops at the panel";
 

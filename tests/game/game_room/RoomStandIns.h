@@ -36,6 +36,7 @@ class RecordingBottomPanel final : public IGameRoomBottomPanel {
     Panel active = Panel::None;
     std::vector<Buttons> inputButtons;  // every ShowInputButtons
     std::vector<MessageData> messages;
+    std::vector<std::string> vowelNotes;  // every SetInputNotes
     std::vector<std::shared_ptr<const ActionNotifications::IActionData>> notifications;
     std::vector<std::string> disabledLetters;
     int hideAllCount = 0;
@@ -54,6 +55,9 @@ class RecordingBottomPanel final : public IGameRoomBottomPanel {
         active = Panel::None;
         hintActive = false;
         ++hideAllCount;
+    }
+    void SetInputNotes(std::string vowelNote) override {
+        vowelNotes.push_back(std::move(vowelNote));
     }
     void ShowInputButtons(bool v, bool s, bool ve, bool ce) override {
         active = Panel::InputButtons;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio/Audio.h"
 #include "engine/ui/Graphic.h"
 #include "game/game_room/RoomStandIns.h"
+#include "game/localization/LanguageController.h"
 #include "support/TestApp.h"
 
 namespace velmora {
@@ -62,6 +65,11 @@ class TurnEngine : public ::testing::Test {
 // ---------------------------------------------------------------------------------
 // Money
 
+// A text of the run's table.
+std::string TableText(const char* key) {
+    return LanguageController::Instance().GetStringWithNewLinesAndSpaces(key);
+}
+
 TEST(TurnEngineMoney, LosingFieldsNeverTakeMoneyBelowZero) {
     auto language = test::StartEnglish();
     struct Case {
@@ -87,7 +95,11 @@ TEST_F(TurnEngine, HumanOnLose500With150EndsWithZeroAndPassesAfterTheShortPause)
     auto* you = room->Human("YOU", 150);
     auto* bot = room->Bot();
     Begin();
+    const std::string tooPoor = panel().vowelNotes.back();
+    EXPECT_FALSE(tooPoor.empty()) << "the vowel button says why it is off: 150 is too little";
+    EXPECT_NE(tooPoor, TableText("gameroom_vowel_once"));
     SpinAndLand(WheelPieceType::Lose500);
+    EXPECT_EQ(panel().LastMessage().title, "-500 $") << "the loss is named";
     EXPECT_EQ(you->Money(), 0);
     EXPECT_EQ(you->GetGameRoomAvatar()->playerMoney->text, "0 $");
     EXPECT_FALSE(room->wheel.shown);
@@ -221,6 +233,7 @@ TEST_F(TurnEngine, HotSeatAllowsOneSpinAndOneVowelPerTurn) {
     app.Advance(2.65);
     ASSERT_EQ(panel().active, Panel::InputButtons);
     EXPECT_FALSE(panel().LastButtons().isVowelActive);
+    EXPECT_EQ(panel().vowelNotes.back(), TableText("gameroom_vowel_once"));
     EXPECT_TRUE(panel().LastButtons().isSpinActive);
 
     SpinAndLand(WheelPieceType::Cash100);
@@ -579,6 +592,8 @@ TEST_F(TurnEngine, AComputerTurnBuysSpinsNamesAndPassesWithCardsAndPauses) {
     EXPECT_EQ(consonant.Piece().Type(), WheelPieceType::Cash250);
     EXPECT_FALSE(consonant.IsLosingField());
     EXPECT_EQ(bot->Money(), 800);
+    EXPECT_EQ(panel().LastMessage().title, "ROBO");
+    EXPECT_EQ(panel().LastMessage().prize, "+500 $") << "what the letters earned, readable";
 
     app.Advance(2.65);
     ASSERT_EQ(panel().notifications.size(), 3u);
@@ -598,6 +613,7 @@ TEST_F(TurnEngine, AComputerEndsItsTurnOnAWrongConsonantOrALosingField) {
         int moneyAfter;
         std::string letter;
         int amount;
+        std::string field;  // what the message line says it landed on
     };
     const Case cases[] = {
         {"wrong consonant",
@@ -605,17 +621,20 @@ TEST_F(TurnEngine, AComputerEndsItsTurnOnAWrongConsonantOrALosingField) {
           {AI_bot_state::choose_letter, std::string("Z")}},
          800,
          "Z",
-         0},
+         0,
+         "1 000 $"},
         {"bankrupt",
          {{AI_bot_state::spin_wheel, test::Piece(WheelPieceType::Bankrupt)}},
          0,
          "",
-         -1},
+         -1,
+         TableText("wheel_field_bankrupt")},
         {"half",
          {{AI_bot_state::spin_wheel, test::Piece(WheelPieceType::Lose50Percent)}},
          400,
          "",
-         -1},
+         -1,
+         "-50 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -629,6 +648,10 @@ TEST_F(TurnEngine, AComputerEndsItsTurnOnAWrongConsonantOrALosingField) {
         Begin();
         app.StepFrame();
         const auto& card = Last<PlayerWheelPieceSelectedData>();
+        const bool named = std::any_of(
+            panel().messages.begin(), panel().messages.end(),
+            [&](const MessageData& m) { return m.title == "ROBO" && m.prize == c.field; });
+        EXPECT_TRUE(named) << "the opponent's field on the message line, under its name";
         EXPECT_EQ(card.Letter(), c.letter);
         EXPECT_EQ(card.Amount(), c.amount);
         EXPECT_EQ(bot->Money(), c.moneyAfter);

@@ -301,6 +301,7 @@ TEST_F(Keyboards, VowelMarkingAThenEAndBuyingE) {
 
     vowels->Show();
     // No gate: the keys answer during the slide-in.
+    app.Advance(0.2);  // in sight, still sliding
     ASSERT_TRUE(app.Tap("GameRoom/Panel/VowelsKeyboard/Row_1/A"));
     EXPECT_TRUE(a->isHighlighted);
     EXPECT_EQ(vowels->highlightedPanel, a);
@@ -354,8 +355,8 @@ TEST_F(Keyboards, VowelCancelKeepsTheMarkButAVowelUncoveredMeanwhileLosesIt) {
     EXPECT_EQ(cancels, 1);
     vowels->Hide();
     // Taps while it slides out are not taken.
-    ASSERT_TRUE(app.Tap("GameRoom/Panel/VowelsKeyboard/Row_1/A"));
-    ASSERT_TRUE(app.Tap("GameRoom/Panel/VowelsKeyboard/OkButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/Panel/VowelsKeyboard/Row_1/A"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/Panel/VowelsKeyboard/OkButton"));
     EXPECT_TRUE(bought.empty());
     app.Advance(0.85);
     EXPECT_FALSE(vowels->canvas->enabled());
@@ -369,7 +370,7 @@ TEST_F(Keyboards, VowelCancelKeepsTheMarkButAVowelUncoveredMeanwhileLosesIt) {
     vowels->DisableLetter("I");
     EXPECT_FALSE(i->isHighlighted);
     EXPECT_FALSE(vowels->okButton->IsInteractable());
-    ASSERT_TRUE(app.Tap("GameRoom/Panel/VowelsKeyboard/OkButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/Panel/VowelsKeyboard/OkButton"));
     EXPECT_TRUE(bought.empty());
 }
 
@@ -412,7 +413,7 @@ TEST_F(SolvingKeys, OkFollowsTheEmptyTiles) {
     MakeOneHidden();
     EXPECT_FALSE(OkActive());
     // OK while a tile is empty submits nothing.
-    ASSERT_TRUE(app.Tap("GameRoom/Panel/SolvingKeyboard/OkButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/Panel/SolvingKeyboard/OkButton"));
     EXPECT_EQ(accepted, 0);
 
     ASSERT_TRUE(app.Tap("GameRoom/Panel/SolvingKeyboard/Row_4/V"));
@@ -459,7 +460,7 @@ TEST_F(SolvingKeys, LockedLettersCannotBeTypedAndCancelStopsTouchesAtOnce) {
     app.Advance(0.85);
     ShowAndSettle(solving);
     EXPECT_FALSE(OkActive());  // the typed letters are gone, so is OK
-    ASSERT_TRUE(app.Tap("GameRoom/Panel/SolvingKeyboard/OkButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/Panel/SolvingKeyboard/OkButton"));
     EXPECT_EQ(accepted, 0);
 }
 

@@ -253,5 +253,27 @@ TEST_F(OpponentNames, NeverRepeatWithinALevel) {
     EXPECT_EQ(setup->GeneratePlayers(LevelType::Boss).size(), 1u);
 }
 
+// Four faces a gender: drawn freely, two of three opponents would often share one.
+TEST_F(OpponentNames, NorShareAFaceWithEachOtherOrThePlayer) {
+    GameRoomSetup* setup = level.Make(nullptr);
+    auto faces = [](const char* gender) {
+        std::vector<PlayerAvatar> list;
+        for (int id = 0; id < 4; ++id)
+            list.push_back({id, std::string("Avatars/") + gender + "_0" + std::to_string(id)});
+        return list;
+    };
+    const AvatarsManager catalogue(faces("male"), faces("female"));
+    setup->avatars = &catalogue;
+    const std::string own = catalogue
+                                .GetAvatar(UserPreferences::Instance()->playerData.playerGender,
+                                           UserPreferences::Instance()->playerData.playerAvatar)
+                                .sprite;
+    for (int round = 0; round < 60; ++round) {
+        std::set<std::string> seen{own};
+        for (const PlayerInfo& p : setup->GeneratePlayers(LevelType::Normal))
+            EXPECT_TRUE(seen.insert(p.Avatar()).second) << "round " << round << " " << p.Avatar();
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -133,6 +133,24 @@ TEST(ShippedStrings, EveryLanguageHasEveryKeyTheGameLooksUp) {
                           "currency_suffix",
                           "world_text",
                           "StoryModeWorldInfoPanelCaption",
+                          "gameroom_button_vowel",
+                          "gameroom_button_spin",
+                          "gameroom_button_solve",
+                          "gameroom_button_pass",
+                          "gameroom_no_vowels",
+                          "gameroom_no_consonants",
+                          "gameroom_pass_device",
+                          "gameroom_button_ready",
+                          "summary_you_solved",
+                          "summary_player_solved",
+                          "summary_next_level",
+                          "summary_play_again",
+                          "wheel_field_bankrupt",
+                          "wheel_field_lose_turn",
+                          "wheel_field_hint",
+                          "gameroom_vowel_once",
+                          "gameroom_vowel_money",
+                          "gameroom_wheel_cue",
                           "serverURL"};
     for (const Locale& l : AllLocales()) {
         for (const char* key : keys) {
@@ -143,6 +161,9 @@ TEST(ShippedStrings, EveryLanguageHasEveryKeyTheGameLooksUp) {
         EXPECT_EQ(*table.Find(l.code, "serverURL"), "http://127.0.0.1:8765/");
         // The hint word follows the amount directly ("+1 hint").
         EXPECT_TRUE(table.Find(l.code, "prize_panel_hint")->starts_with("\u00A0")) << l.code;
+        // The name or amount goes where the text says.
+        for (const char* key : {"summary_player_solved", "gameroom_vowel_money"})
+            EXPECT_NE(table.Find(l.code, key)->find("{0}"), std::string::npos) << l.code << key;
     }
     EXPECT_EQ(*table.Find("pl", "currency_suffix"), "zł");
 }

@@ -151,7 +151,7 @@ class StoryLevel : public ::testing::Test {
             ++consonantsNamed;
             return true;
         }
-        if (HumanOnTurn() && panel->vowelsKeyboard->IsVisible() &&
+        if (HumanOnTurn() && SlidIn(panel->vowelsKeyboard) &&
             panel->vowelsKeyboard->highlightedPanel == nullptr) {
             Node* key = KeyNode(panel->vowelsKeyboard, FirstHidden(true));
             EXPECT_NE(key, nullptr);
@@ -290,7 +290,7 @@ TEST_F(StoryLevel, SolvingOnTheKeysEndsTheLevel) {
     TypeSolution("GOODMORNIN");
     EXPECT_TRUE(panel->isExpanded);
     EXPECT_FALSE(panel->solvingKeyboard->okButton->IsInteractable());  // one tile left
-    ASSERT_TRUE(app.Tap(kPanel + "SolvingKeyboard/OkButton"));
+    ASSERT_TRUE(app.TapInactive(kPanel + "SolvingKeyboard/OkButton"));
     EXPECT_FALSE(engine->IsLevelOver());
     ASSERT_TRUE(app.Tap(kPanel + "SolvingKeyboard/Row_3/R"));
     EXPECT_TRUE(panel->solvingKeyboard->okButton->IsInteractable());
@@ -325,9 +325,10 @@ TEST_F(StoryLevel, HotSeatTurnsWaitForReadyAndRunOutOfTimeOnce) {
     app.StepFrame();
     EXPECT_EQ(panel->activePanel, panel->waitToStartPanel);
     EXPECT_EQ(panel->waitToStartPanel->playerIDText->text, "1");
-    ASSERT_TRUE(app.Tap(kPanel + "WaitToStartPanel/ReadyButton"));
+    app.Advance(0.1);  // in sight, still fading in
+    ASSERT_TRUE(app.TapInactive(kPanel + "WaitToStartPanel/ReadyButton"));
     EXPECT_FALSE(panel->bottomPanel->IsVisible());  // refused during the fade-in
-    app.Advance(0.4);
+    app.Advance(0.3);
     ASSERT_TRUE(app.Tap(kPanel + "WaitToStartPanel/ReadyButton"));
     EXPECT_EQ(panel->activePanel, panel->bottomPanel);
     EXPECT_TRUE(panel->timer->isCounting);

@@ -13,6 +13,7 @@
 #include "game/board/SolvingKeyboard.h"
 #include "game/board/VowelsKeyboard.h"
 #include "game/game_room/RoomStandIns.h"
+#include "game/localization/LanguageController.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/PlayerData.h"
 #include "game/player_state/Wallet.h"
@@ -184,9 +185,10 @@ TEST_F(Panels, WaitToStartRefusesTheReadyButtonDuringItsFadeIn) {
     panel->ShowWaitToStartPanel(1, [&] { ++ready; });
     EXPECT_EQ(wait->playerIDText->text, "2");
     EXPECT_EQ(panel->activePanel, wait);
-    ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/WaitToStartPanel/ReadyButton"));
-    app.Advance(0.2);
-    ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/WaitToStartPanel/ReadyButton"));
+    app.Advance(0.1);
+    ASSERT_TRUE(app.TapInactive("GameRoom/BottomPanel/WaitToStartPanel/ReadyButton"));
+    app.Advance(0.1);
+    ASSERT_TRUE(app.TapInactive("GameRoom/BottomPanel/WaitToStartPanel/ReadyButton"));
     EXPECT_EQ(ready, 0);
     app.Advance(0.2);
     EXPECT_FLOAT_EQ(wait->canvasGroup->alpha, 1);
@@ -196,7 +198,7 @@ TEST_F(Panels, WaitToStartRefusesTheReadyButtonDuringItsFadeIn) {
     // The turn engine's answer: the input buttons replace it.
     panel->ShowInputButtons(true, true, true, true);
     EXPECT_FALSE(wait->IsVisible());
-    ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/WaitToStartPanel/ReadyButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/BottomPanel/WaitToStartPanel/ReadyButton"));
     EXPECT_EQ(ready, 1);
     app.Advance(0.4);
     EXPECT_FALSE(wait->canvas->enabled());
@@ -336,11 +338,13 @@ TEST_F(Panels, LetterStageShowsTheCountOrACross) {
     auto* l = letterStage(lose);
     ASSERT_NE(l, nullptr);
     EXPECT_FALSE(l->node()->activeSelf());
-    bool hasField = false;
+    std::string field;
     for (auto* s : lose->stages)
         if (auto* piece = dynamic_cast<UI_WheelPieceNotification*>(s))
-            hasField = piece->holder && piece->holder->ChildCount() == 1;
-    EXPECT_TRUE(hasField);
+            if (Node* text = piece->holder ? piece->holder->Find("FieldText") : nullptr)
+                field = text->GetComponent<Text>()->text;
+    EXPECT_EQ(field, LanguageController::Instance().GetString("wheel_field_bankrupt"))
+        << "the field named in words";
 }
 
 TEST_F(Panels, SolveCardShowsTheIncorrectIconOnlyForAWrongAttempt) {
@@ -377,7 +381,7 @@ TEST_F(Panels, InputButtonsFollowTheirFlagsAndFadeBackWhenShownAgain) {
     buttons->onSolve = [&] { ++solves; };
     buttons->onPass = [&] { ++passes; };
     buttons->onSpin = [&] { ++spins; };
-    ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/InputButtons/SpinButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/BottomPanel/InputButtons/SpinButton"));
     ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/InputButtons/SolveButton"));
     ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/InputButtons/PassButton"));
     EXPECT_EQ(spins, 0);
@@ -390,7 +394,7 @@ TEST_F(Panels, InputButtonsFollowTheirFlagsAndFadeBackWhenShownAgain) {
     EXPECT_TRUE(buttons->IsFading());
     EXPECT_FALSE(buttons->raycaster->enabled());
     app.Advance(0.2);
-    ASSERT_TRUE(app.Tap("GameRoom/BottomPanel/InputButtons/SpinButton"));
+    ASSERT_TRUE(app.TapInactive("GameRoom/BottomPanel/InputButtons/SpinButton"));
     EXPECT_EQ(spins, 0);
     app.Advance(0.25);
     EXPECT_TRUE(buttons->raycaster->enabled());
@@ -471,7 +475,8 @@ TEST_F(Panels, HintButtonTakesItsPlacesOnlyWhenActive) {
     const Case cases[] = {
         {[&] { panel->ShowConsonantsKeyboard([](const std::string&) {}); }, {0, 15}},
         {[&] { panel->ShowVowelsKeyboard([](const std::string&) {}, [] {}); }, {0, h - 10}},
-        {[&] { panel->ShowSolvingKeyboard([] {}, [] {}); }, {0, h}},
+        // Below its place, clear of the board's bottom row.
+        {[&] { panel->ShowSolvingKeyboard([] {}, [] {}); }, {0, h - BottomPanel::kSolvingHintDrop}},
         {[&] { panel->ShowInputButtons(true, true, true, true); }, {-110, h}},
     };
     for (const auto& c : cases) {

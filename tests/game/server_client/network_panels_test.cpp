@@ -3,7 +3,6 @@
 #include "engine/platform/NetworkReachability.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "game/server_client/NetworkProblemPanels.h"
 #include "game/startup/CenterPanelManager.h"
 #include "support/TestApp.h"
@@ -29,9 +28,18 @@ class NetworkPanelsTest : public ::testing::Test {
                 ++n;
         return n;
     }
-    void Tap(Node* panel, const char* button) {
-        ASSERT_TRUE(EventSystem::Current()->Tap(panel->FindDeep(button)));
-        app.StepFrame();
+    // Where a player sees the button; a press the panel should ignore is made on a
+    // button that is visible but not interactable.
+    void Tap(Node* panel, const char* button, bool interactive = true) {
+        Node* target = panel->FindDeep(button);
+        ASSERT_NE(target, nullptr) << button;
+        std::string path;
+        for (Node* n = target; n->parent(); n = n->parent())
+            path = path.empty() ? n->name() : n->name() + "/" + path;
+        if (interactive)
+            ASSERT_TRUE(app.Tap(path));
+        else
+            ASSERT_TRUE(app.TapInactive(path));
     }
 
     TestApp app;
@@ -47,10 +55,10 @@ TEST_F(NetworkPanelsTest, AcceptWorksOnlyOnceFadedInAndRunsTheContinuationAfterF
     auto* group = node->GetComponent<CanvasGroup>();
     EXPECT_FLOAT_EQ(group->alpha, 0);
 
-    // Still fading in: the accept button does nothing.
-    app.StepFrame();
+    // Still fading in, though already in sight: the accept button does nothing.
+    app.Advance(0.1);
     EXPECT_TRUE(panel->Fading());
-    Tap(node, "OkButton");
+    Tap(node, "OkButton", false);
     app.Advance(0.5);
     EXPECT_EQ(extra, 0);
     EXPECT_TRUE(panel->Interactable());
@@ -60,7 +68,7 @@ TEST_F(NetworkPanelsTest, AcceptWorksOnlyOnceFadedInAndRunsTheContinuationAfterF
     EXPECT_EQ(extra, 1);
     EXPECT_EQ(continued, 0);  // not before the fade-out has ended
     EXPECT_FALSE(panel->Interactable());
-    Tap(node, "OkButton");  // a second press during the fade-out
+    Tap(node, "OkButton", false);  // a second press during the fade-out
     app.Advance(0.5);
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(extra, 1);

@@ -6,15 +6,20 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Time.h"
+#include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "engine/io/Settings.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/localization/LanguageController.h"
+#include "game/localization/Locales.h"
 #include "game/wheel/UIWheel.h"
 #include "game/wheel/UIWheelPiece.h"
 #include "game/wheel/UIWheelPointer.h"
 #include "game/wheel/WheelManager.h"
+#include "game/wheel/WheelValues.h"
 #include "support/TestApp.h"
 
 namespace velmora {
@@ -47,19 +52,8 @@ class UIWheelTest : public ::testing::Test {
         w->Show();
         ASSERT_TRUE(app.AdvanceUntil([&] { return w->IsInputEnable(); }, 1.0));
     }
-    EventSystem& Events() { return *EventSystem::Current(); }
     // Presses, drags in a straight line for `seconds`, releases.
-    void Swipe(Vec2 from, Vec2 to, double seconds) {
-        Events().PointerDown(from);
-        app.StepFrame();
-        int frames = std::max(1, app.FramesFor(seconds));
-        for (int i = 1; i <= frames; ++i) {
-            Events().PointerMove(Lerp(from, to, static_cast<float>(i) / frames));
-            app.StepFrame();
-        }
-        Events().PointerUp(to);
-        app.StepFrame();
-    }
+    void Swipe(Vec2 from, Vec2 to, double seconds) { app.Drag(from, to, seconds); }
     bool WaitForStop(UIWheel* w) {
         return app.AdvanceUntil([&] { return !w->isRotationAnimationPlaying; }, 10);
     }
@@ -157,13 +151,38 @@ TEST_F(UIWheelTest, SwipeDirectionSetsTheTurn) {
     EXPECT_GE(w->rotationSpeed, -820);
 }
 
+// A newcomer is told how the wheel turns until the first spin, and never again after
+// it, in this run or the next.
+TEST_F(UIWheelTest, TheDragOrFlickCueShowsUntilTheFirstSpin) {
+    test::TempDir dir;
+    const std::filesystem::path old = PersistentData::Path();
+    PersistentData::SetPath(dir.path());
+    UIWheel* w = MakeWheel();
+    ShowAndWait(w);
+    Node* cue = app.Find("UI_Wheel/Cue");
+    ASSERT_NE(cue, nullptr);
+    EXPECT_TRUE(cue->activeInHierarchy());
+    EXPECT_FALSE(cue->GetComponent<Text>()->text.empty());
+    app.TapAt({300, 700});  // a tap is not a spin
+    EXPECT_TRUE(cue->activeInHierarchy());
+
+    Swipe({560, 900}, {160, 900}, 0.08);
+    ASSERT_TRUE(w->isRotationAnimationPlaying);
+    EXPECT_FALSE(cue->activeInHierarchy());
+    ASSERT_TRUE(WaitForStop(w));
+    w->Hide();
+    app.Advance(1.5);
+    Settings::Reload();  // as the next run reads it
+    ShowAndWait(w);
+    EXPECT_FALSE(cue->activeInHierarchy());
+    PersistentData::SetPath(old);
+    LanguageController::ResetForTests();  // the cue's text made the run's controller
+}
+
 TEST_F(UIWheelTest, TapsAndShortSwipesNeverSpin) {
     UIWheel* w = MakeWheel();
     ShowAndWait(w);
-    Events().PointerDown({300, 700});
-    app.StepFrame();
-    Events().PointerUp({300, 700});
-    app.StepFrame();
+    app.TapAt({300, 700});
     EXPECT_FALSE(w->isRotationAnimationPlaying);
     // A long vertical swipe with little sideways travel only drags the wheel.
     Swipe({300, 200}, {306, 1100}, 0.2);
@@ -349,6 +368,65 @@ TEST_F(UIWheelPieceTest, MoneyFieldsSpellTheirAmountThenTheCurrency) {
     view->SetUI();
     EXPECT_EQ(Signs(view->numbersRect).size(), 4u);
     EXPECT_TRUE(Signs(view->currencyRect).empty());
+}
+
+// Every money field of every language: the amount reads whole, the currency mark below
+// it and clear of every digit, all inside the field's wedge, big enough to read.
+TEST_F(UIWheelPieceTest, EveryAmountOfEveryLanguageFitsItsFieldWithTheMarkClear) {
+    auto check = [&](const WheelPiece& piece, const std::string& where) {
+        UIWheelPiece* view = WheelPiecesFactory::Default().CreatePiece(piece, parent, 0);
+        ASSERT_NE(view, nullptr);
+        // In the field's own space: the wheel's centre at (0, 0), the field pointing up.
+        const Rect root = view->node()->WorldRect();
+        const Vec2 hub{root.x + root.width / 2, root.y};
+        auto local = [&](Node* n) {
+            Rect r = n->WorldRect();
+            return Rect{r.x - hub.x, r.y - hub.y, r.width, r.height};
+        };
+        const Rect holder = local(view->holderRect);
+        std::vector<Rect> digits;
+        for (const auto& child : view->numbersRect->children())
+            if (!child->destroyPending())
+                digits.push_back(local(child.get()));
+        ASSERT_EQ(digits.size(), std::to_string(piece.Value()).size()) << where;
+        const float halfAngle = piece.angle / 2 * 3.14159265f / 180;
+        std::vector<Rect> all = digits;
+        const bool hasMark = !Signs(view->currencyRect).empty();
+        if (hasMark) {
+            const Rect mark = local(view->currencyRect);
+            for (const Rect& d : digits) {
+                const Rect both = IntersectRects(mark, d);
+                EXPECT_FALSE(both.width > 0.01f && both.height > 0.01f)
+                    << where << ": the mark covers a digit";
+            }
+            all.push_back(mark);
+        }
+        for (const Rect& r : all) {
+            EXPECT_GE(r.width, 26) << where << ": too small to read";
+            EXPECT_GE(r.y, holder.y - 0.5f) << where;
+            EXPECT_LE(r.y + r.height, holder.y + holder.height + 0.5f) << where;
+            // The sign's lower corners are where the wedge is narrowest.
+            EXPECT_LE(r.width / 2, r.y * std::tan(halfAngle) + 0.5f)
+                << where << ": wider than its field";
+        }
+        Destroy(view->node());
+    };
+    for (const Locale& locale : AllLocales()) {
+        LanguageController language(std::string(locale.code), StringTable{}, IniFile{});
+        language.Start();
+        for (const WheelPiece& piece : WheelManager::Find().GetWheelPieces())
+            if (piece.cashType == CashType::Cash)
+                check(piece, std::string(locale.code) + " " +
+                                 std::string(WheelPieceTypeName(piece.pieceType)) + " " +
+                                 std::to_string(piece.Value()));
+    }
+    // Five digits, the longest amount a table may hold, on the narrowest money field.
+    WheelValues::SetTable(StringTable::FromTexts({{"en", "Cash500 = 99999\n"}}));
+    LanguageController english("en", StringTable{}, IniFile{});
+    english.Start();
+    WheelPiece five = WheelManager::Find().GetWheelPiece(static_cast<int>(WheelPieceType::Cash500));
+    check(five, "five digits");
+    WheelValues::Reset();
 }
 
 TEST_F(UIWheelPieceTest, OtherFieldsShowOnlyTheirPicture) {

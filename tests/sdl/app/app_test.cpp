@@ -63,6 +63,22 @@ struct Counted {
     Subscription sub;
 };
 
+TEST(SdlWindow, TheFirstWindowIsAsTallAsTheScreenAllows) {
+    struct Case {
+        int usableW, usableH, frame, width, height;
+    } cases[] = {
+        {1280, 720, 0, 405, 720},     // a landscape screen without decoration
+        {1920, 1040, 37, 564, 1003},  // a desktop with a title bar
+        {2560, 1600, 30, 720, 1280},  // never more than the reference layout
+        {300, 1000, 0, 300, 533},     // a narrow screen: the width decides
+    };
+    for (const Case& c : cases) {
+        const WindowSize size = FirstWindowSize(c.usableW, c.usableH, c.frame);
+        EXPECT_EQ(size.width, c.width) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(size.height, c.height) << c.usableW << "x" << c.usableH;
+    }
+}
+
 TEST(SdlInput, AMouseClickIsOneClickAtTheLetterboxedPoint) {
     // 400 × 640 pixels: the layout is half size with 20-pixel bars at the sides.
     auto app = test::OffscreenApp(400, 640);

@@ -41,14 +41,15 @@ SDL_Rect WindowRect(SdlApp&) {
     return r;
 }
 
-TEST_F(GameWindow, FirstStartIsPortraitAndAsTallAsTheDisplay) {
+TEST_F(GameWindow, FirstStartIsPortraitAndAsTallAsTheDisplayAllows) {
     auto app = Open();
     ASSERT_TRUE(app->ok());
     SDL_Rect usable{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
     SDL_Rect r = WindowRect(*app);
-    EXPECT_EQ(r.h, usable.h) << "the dummy display has no title bar to leave room for";
-    EXPECT_EQ(r.w, usable.h * 9 / 16);
+    // The dummy driver cannot tell the decoration, so a title bar's worth is left.
+    EXPECT_EQ(r.h, FirstWindowSize(usable.w, usable.h, 40).height);
+    EXPECT_EQ(r.w, r.h * 9 / 16);
 }
 
 TEST_F(GameWindow, SizeAndPlaceComeBackAtTheNextStart) {
@@ -94,7 +95,8 @@ TEST_F(GameWindow, ARememberedPlaceOffEveryDisplayOrTooSmallStartsAfresh) {
         Settings::SetInt("WindowHeight", c.h);
         auto app = Open();
         SDL_Rect r = WindowRect(*app);
-        EXPECT_EQ(r.h, usable.h) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, FirstWindowSize(usable.w, usable.h, 40).height)
+            << c.x << "," << c.y << " " << c.w << "x" << c.h;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
