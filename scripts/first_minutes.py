@@ -19,10 +19,10 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
 SCREEN_W, SCREEN_H = 1080, 1920
-# The game opens as tall as the screen (no window manager, so no title bar), portrait,
-# centred; the 720 x 1280 layout is scaled to it.
-WIN_H = SCREEN_H
-WIN_W = SCREEN_H * 9 // 16
+# The game opens portrait, centred, as tall as the screen allows (at most 1280; no
+# window manager, so no title bar); the 720 x 1280 layout is scaled to it.
+WIN_H = min(SCREEN_H, 1280)
+WIN_W = WIN_H * 9 // 16
 SCALE = WIN_H / 1280
 
 
