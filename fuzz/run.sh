@@ -2,10 +2,36 @@
 # Builds the fuzz targets with clang and runs them for a bounded time.
 #   fuzz/run.sh build BUILD_DIR            configure and build (exit 77: no clang/libFuzzer)
 #   fuzz/run.sh run BUILD_DIR TARGET SECS  run one target from its seed corpus
+#   fuzz/run.sh --long [BUILD_DIR]         every target for 10 million runs or 10 minutes,
+#                                          whichever comes first (not part of CI)
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SKIP=77
+TARGETS=(nrbf_fuzzer legacy_preferences_fuzzer ini_fuzzer request_fuzzer client_json_fuzzer
+    question_file_fuzzer)
 mode="${1:?mode}"
+if [ "$mode" = --long ]; then
+    build="${2:-$HERE/../build/fuzz-long}"
+    bash "$0" build "$build"
+    status=0
+    for target in "${TARGETS[@]}"; do
+        corpus="$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-$target.XXXXXX")"
+        cp "$HERE/corpus/$target"/* "$corpus"/ 2>/dev/null || true
+        log="$build/$target.long.log"
+        if (cd "$build" && "./$target" -runs=10000000 -max_total_time=600 -timeout=5 \
+            -rss_limit_mb=1024 -max_len=8192 -print_final_stats=1 "$corpus" >"$log" 2>&1); then
+            result=passed
+        else
+            result=FAILED
+            status=1
+        fi
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        secs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+        echo "$target: $result, ${runs:-?} runs (${secs:-?} a second); log $log"
+        rm -rf "$corpus"
+    done
+    exit $status
+fi
 build="${2:?build dir}"
 
 find_clang() {

@@ -9,6 +9,16 @@ bash "$ROOT/scripts/deps.sh"
 bash "$ROOT/scripts/build.sh"
 failed=()
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)") || failed+=("ctest")
+
+# The server's threads under ThreadSanitizer: a second, small build of only the server
+# and its tests (both stores), so a data race fails CI.
+TSAN_BUILD="${VELMORA_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+cmake -S "$ROOT" -B "$TSAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON \
+  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_SDL=OFF >/dev/null
+cmake --build "$TSAN_BUILD" -j"$(nproc)" --target server_tests velmora-server
+(cd "$TSAN_BUILD" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest -L '^server_tests$' --output-on-failure -j"$(nproc)") || failed+=("tsan server tests")
+
 # Until the whole tree has been through clang-format once, a file that is off is
 # reported, not fatal (VELMORA_FORMAT_STRICT=1 makes it fatal).
 if ! bash "$ROOT/scripts/check_format.sh"; then

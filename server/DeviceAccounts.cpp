@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <ctime>
 
 #include "server/Crypto.h"
 #include "server/Identity.h"
@@ -49,10 +50,11 @@ ServiceReply DeviceAccounts::Handle(int operation, std::string_view raw) const {
         return {400, Refusal(RefusalCode::kMalformed)};
     }
     const std::string id = AccountIdFor(secret->get<std::string>());
-    json reply = {{"result", 0},
-                  {"err_code", 0},
-                  {"account_id", id},
-                  {"token", TokenIdentity::TokenFor(secret_, id)}};
+    json reply = {
+        {"result", 0},
+        {"err_code", 0},
+        {"account_id", id},
+        {"token", TokenIdentity::TokenFor(secret_, id, static_cast<int64_t>(std::time(nullptr)))}};
     return {200, reply.dump()};
 }
 

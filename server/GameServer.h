@@ -20,21 +20,26 @@ class HttpServer;
 struct HttpOptions {
     std::string listen = "127.0.0.1";
     int port = 0;  // 0: an ephemeral port, see Port()
-    // A connection holds a worker only while one of its requests is answered; between
-    // requests it waits in an epoll set, so idle keep-alive clients starve nobody.
-    // minThreads workers start; when all of them are held up (a slow database, slow
-    // clients) and none has answered a request for 10 ms, another is added, up to
-    // maxThreads. Mere busyness adds none: threads beyond what the cores run only
-    // take turns in the middle of requests.
+    // The connection loop (ConnectionLoop.h) reads whole requests; a worker is held
+    // only while one is answered, so slow, silent and idle clients starve nobody.
+    // minThreads workers start; when all of them are held up (a slow database) and
+    // none has answered a request for 10 ms, another is added, up to maxThreads.
     int minThreads = 8;
     int maxThreads = 256;
     // A connection is closed after this many requests or this long without one, so
     // that waiting clients get their turn.
     int keepAliveRequests = 1000;
     int keepAliveSeconds = 5;
-    // Slow or stuck clients lose their worker after this long.
+    // A reply the client does not take within this long is dropped.
     int ioTimeoutSeconds = 5;
+    // From a request's first byte to its last; slower clients are answered 408.
+    int requestDeadlineSeconds = 10;
+    size_t maxHeaderBytes = 8 * 1024;  // request line and headers
+    size_t maxHeaderLines = 64;
     size_t maxBodyBytes = 16 * 1024;
+    // Connections open at once; past this the one that has waited longest for (or in
+    // the middle of) a request is closed.
+    size_t maxWaitingConnections = 10000;
 };
 
 // Answers a script's operation: (t, body, identity header) → reply.

@@ -1,8 +1,11 @@
 #include "server/NickRules.h"
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
 
 #include <algorithm>
 #include <fstream>
@@ -90,11 +93,66 @@ std::string NickRules::Normalize(std::string_view nick) {
     return ToNfc(nick, u) ? Utf8(u) : std::string();
 }
 
+namespace {
+
+// One spoof checker for the process: made once, then only read (getSkeleton on a
+// const checker is safe from many threads).
+const USpoofChecker* Skeletons() {
+    static USpoofChecker* checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker* c = uspoof_open(&status);
+        return U_SUCCESS(status) ? c : nullptr;
+    }();
+    return checker;
+}
+
+// One script for the whole nick: letters of Common and Inherited (digits, marks) go
+// with any; Han, Hiragana and Katakana together are one writing system, as are Han and
+// Hangul.
+bool SingleScript(const icu::UnicodeString& u) {
+    UScriptCode seen = USCRIPT_COMMON;
+    bool japanese = false, korean = false;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+        UErrorCode status = U_ZERO_ERROR;
+        UScriptCode script = uscript_getScript(u.char32At(i), &status);
+        if (U_FAILURE(status))
+            return false;
+        if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
+            continue;
+        if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
+            japanese = true;
+            script = USCRIPT_HAN;
+        } else if (script == USCRIPT_HANGUL) {
+            korean = true;
+            script = USCRIPT_HAN;
+        }
+        if (seen != USCRIPT_COMMON && seen != script)
+            return false;
+        seen = script;
+    }
+    return !(japanese && korean);
+}
+
+}  // namespace
+
 std::string NickRules::Key(std::string_view nick) {
     icu::UnicodeString u;
     if (!ToNfc(nick, u))
         return {};
-    return Utf8(u.foldCase());
+    // The confusable skeleton of the capitals: "COKE" in Cyrillic letters, "C0KE" with
+    // a zero or "ALICE" with an "I" for the "L" give the key of what they imitate. The
+    // capitals, as the confusables of small letters differ with case ("m" is "rn", a
+    // Cyrillic "к" not a "k") and nicks are equal whatever their case; then folded.
+    u.toUpper(icu::Locale::getRoot());
+    const USpoofChecker* checker = Skeletons();
+    if (!checker)
+        return Utf8(u);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString skeleton;
+    uspoof_getSkeletonUnicodeString(checker, 0, u, skeleton, &status);
+    if (U_FAILURE(status))
+        return Utf8(u);
+    return Utf8(skeleton.foldCase());
 }
 
 NickVerdict NickRules::Check(std::string_view nick) const {
@@ -120,6 +178,9 @@ NickVerdict NickRules::Check(std::string_view nick) const {
         previous = c;
     }
     if (previous == ' ' || !anyLetter)
+        return NickVerdict::Malformed;
+    // Letters of two scripts in one nick are how look-alikes are made.
+    if (!SingleScript(u))
         return NickVerdict::Malformed;
 
     // Folded letters only, so "B.a.d", "b_a_d" and "BAD" are the same word; and the

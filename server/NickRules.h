@@ -11,8 +11,9 @@ enum class NickVerdict { Ok, Malformed, Offensive };
 
 // What a nick may be: 3 to 16 characters of letters (any script), digits, spaces,
 // '_', '-' and '.', with at least one letter, no space at either end and never two in
-// a row; and none of the words of the bad-words lists. Nicks are compared without
-// regard to case, so "Ala" and "ALA" cannot both exist.
+// a row; letters of one script only; and none of the words of the bad-words lists.
+// Nicks are compared without regard to case and by what they look like, so "Ala",
+// "ALA" and "Аla" (a Cyrillic "А") cannot all exist.
 class NickRules {
   public:
     static constexpr int kMinLength = 3;
@@ -25,9 +26,12 @@ class NickRules {
     NickVerdict Check(std::string_view nick) const;
     size_t WordCount() const { return words_.size(); }
 
-    // The nick as stored (NFC) and its case-folded key for uniqueness.
+    // The nick as stored (NFC) and its key for uniqueness: case-folded, then its
+    // confusable skeleton (ICU's spoof checker).
     static std::string Normalize(std::string_view nick);
     static std::string Key(std::string_view nick);
+    // Changes whenever Key does, so stored keys are made again (AccountStore::Rekey).
+    static constexpr int kKeyVersion = 2;
 
   private:
     std::vector<std::string> words_;  // case-folded, letters only

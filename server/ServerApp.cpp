@@ -19,6 +19,12 @@ void LogRequest(std::string_view script, int operation, std::string_view name) {
 
 std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::string& error,
                                              std::unique_ptr<IdentityCheck> identity) {
+    if (!identity && config.identity == IdentityMode::Token &&
+        config.identitySecret.size() < kMinIdentitySecretBytes) {
+        error = "the identity key must be at least " + std::to_string(kMinIdentitySecretBytes) +
+                " bytes";
+        return nullptr;
+    }
     std::unique_ptr<ServerApp> app(new ServerApp());
     try {
         app->store_ = OpenStore(config.db, config.dbConnections);
@@ -30,13 +36,23 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
                                ? std::string(VELMORA_SERVER_RESOURCES_DIR) + "/bad_words"
                                : config.badWordsDir;
     app->nicks_ = std::make_unique<NickRules>(NickRules::LoadFrom(badWords));
+    try {
+        // Keys made the older way would not meet the look-alikes of new nicks.
+        if (int64_t changed = app->store_->Rekey(NickRules::kKeyVersion, NickRules::Key))
+            ServerLog::Info("nick keys made again for " + std::to_string(changed) + " accounts");
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
     if (app->nicks_->WordCount() == 0)
         ServerLog::Warning("nick rules: no bad words loaded");
 
     if (identity)
         app->identity_ = std::move(identity);
     else if (config.identity == IdentityMode::Token)
-        app->identity_ = std::make_unique<TokenIdentity>(config.identitySecret);
+        app->identity_ = std::make_unique<TokenIdentity>(
+            config.identitySecret, app->store_.get(),
+            static_cast<int64_t>(config.tokenLifetimeDays) * 24 * 3600);
     else
         app->identity_ = std::make_unique<TrustingIdentity>();
 
@@ -52,6 +68,9 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     http.minThreads = config.minThreads;
     http.maxThreads = config.maxThreads;
     http.keepAliveSeconds = config.keepAliveSeconds;
+    http.requestDeadlineSeconds = config.requestDeadlineSeconds;
+    http.maxHeaderBytes = static_cast<size_t>(config.maxHeaderBytes);
+    http.maxWaitingConnections = static_cast<size_t>(config.maxWaitingConnections);
     app->http_ = std::make_unique<GameServer>(http);
     UserServices* users = app->users_.get();
     const bool logRequests = config.logRequests;

@@ -1,5 +1,8 @@
 #include "server/ServerConfig.h"
 
+#include <arpa/inet.h>
+
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -81,6 +84,24 @@ bool Apply(ServerConfig& c, const std::string& key, const std::string& value, st
         return number(1, 4096, c.maxThreads);
     } else if (key == "keep-alive" || key == "keep_alive") {
         return number(1, 3600, c.keepAliveSeconds);
+    } else if (key == "token-lifetime" || key == "token_lifetime") {
+        return number(1, 3650, c.tokenLifetimeDays);
+    } else if (key == "request-deadline" || key == "request_deadline") {
+        return number(1, 3600, c.requestDeadlineSeconds);
+    } else if (key == "max-header-bytes" || key == "max_header_bytes") {
+        return number(256, 1024 * 1024, c.maxHeaderBytes);
+    } else if (key == "max-connections" || key == "max_connections") {
+        return number(1, 1000000, c.maxWaitingConnections);
+    } else if (key == "allow-dev-identity-on-network" || key == "allow_dev_identity_on_network") {
+        if (value != "yes" && value != "no") {
+            error = key + ": yes or no, not " + value;
+            return false;
+        }
+        c.allowDevIdentityOnNetwork = value == "yes";
+    } else if (key == "log-file" || key == "log_file") {
+        c.logFile = value;
+    } else if (key == "log-max-mb" || key == "log_max_mb") {
+        return number(1, 100000, c.logMaxMegabytes);
     } else if (key == "db-connections" || key == "db_connections") {
         return number(1, 1024, c.dbConnections);
     } else if (key == "rank-snapshot" || key == "rank_snapshot") {
@@ -105,19 +126,47 @@ bool Apply(ServerConfig& c, const std::string& key, const std::string& value, st
 
 }  // namespace
 
+bool IsLoopbackAddress(const std::string& address) {
+    if (address == "localhost" || address == "::1" || address == "[::1]")
+        return true;
+    // 127.0.0.0/8 in dotted form; anything else (0.0.0.0, ::, a name) may be reachable.
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return false;
+}
+
 std::string ServerUsage() {
-    return "usage: velmora-server [options]\n"
+    return "usage: velmora-server [options]          serve\n"
+           "       velmora-server accounts flagged   list accounts whose progress was refused\n"
+           "       velmora-server accounts clear ID  believe the account again (back in the\n"
+           "                                         ranking)\n"
+           "       velmora-server tokens revoke ID   void every identity token of the account\n"
+           "                                         issued until now\n"
+           "options:\n"
            "  --config FILE               INI file with any of the settings below\n"
            "  --listen ADDR               address to listen on (127.0.0.1)\n"
            "  --port N                    port, 0 picks a free one (8080)\n"
            "  --db URL                    sqlite:PATH or postgres://... (sqlite:velmora.db)\n"
            "  --salt TEXT                 integrity salt of progress saves\n"
-           "  --identity dev|token        trust account ids, or require platform tokens\n"
-           "  --identity-secret-file FILE key the platform tokens are checked with\n"
+           "  --identity dev|token        trust account ids (dev), or require platform tokens\n"
+           "                              (token); dev is refused on any address but loopback\n"
+           "  --allow-dev-identity-on-network yes\n"
+           "                              serve dev identity on a non-loopback address anyway:\n"
+           "                              anyone who reaches it can act for any account\n"
+           "  --identity-secret-file FILE key the platform tokens are checked with (32 bytes\n"
+           "                              or more)\n"
+           "  --token-lifetime DAYS       a token is good for, renewed on use (30)\n"
            "  --bad-words DIR             folder of bad-words lists (*.txt)\n"
            "  --min-threads N --max-threads N  worker pool (8, 256)\n"
            "  --keep-alive SECONDS        idle keep-alive connections close after (5)\n"
+           "  --request-deadline SECONDS  a request must arrive whole within (10)\n"
+           "  --max-header-bytes N        request line and headers at most (8192)\n"
+           "  --max-connections N         connections open at once; past it the one waiting\n"
+           "                              longest for a request is closed (10000)\n"
            "  --db-connections N          database connections (16)\n"
+           "  --log-file FILE             log there, not to standard error; rotated at\n"
+           "  --log-max-mb N              N megabytes (10), 5 files kept\n"
            "  --rank-snapshot SECONDS     how often the ranking places are recounted at most (5;\n"
            "                              a slow recount waits 100 times its length)\n"
            "  --log-requests yes|no       one log line per request, naming its operation (no)\n"
@@ -128,7 +177,20 @@ std::optional<ServerConfig> ParseServerConfig(const std::vector<std::string>& ar
                                               std::string& error) {
     // Split into (name, value) first: the config file applies before the rest.
     std::vector<std::pair<std::string, std::string>> options;
-    for (size_t i = 0; i < args.size(); ++i) {
+    std::vector<std::string> command;
+    size_t first = 0;
+    while (first < args.size() && !args[first].starts_with("-"))
+        command.push_back(args[first++]);
+    if (!command.empty()) {
+        bool known = (command.size() == 2 && command[0] == "accounts" && command[1] == "flagged") ||
+                     (command.size() == 3 && command[0] == "accounts" && command[1] == "clear") ||
+                     (command.size() == 3 && command[0] == "tokens" && command[1] == "revoke");
+        if (!known) {
+            error = "unexpected argument: " + command[0];
+            return std::nullopt;
+        }
+    }
+    for (size_t i = first; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!a.starts_with("--") || a.size() == 2) {
             error = "unexpected argument: " + a;
@@ -151,6 +213,7 @@ std::optional<ServerConfig> ParseServerConfig(const std::vector<std::string>& ar
     }
 
     ServerConfig config;
+    config.command = std::move(command);
     for (const auto& [name, value] : options) {
         if (name != "config")
             continue;
@@ -176,8 +239,22 @@ std::optional<ServerConfig> ParseServerConfig(const std::vector<std::string>& ar
         if (!Apply(config, name, value, error))
             return std::nullopt;
     }
+    if (config.command.empty() && config.identity == IdentityMode::Development &&
+        !IsLoopbackAddress(config.listen) && !config.allowDevIdentityOnNetwork) {
+        error = "--identity dev trusts any account id, so it serves only loopback addresses; " +
+                config.listen +
+                " is reachable from other machines: use --identity token, or say "
+                "--allow-dev-identity-on-network yes";
+        return std::nullopt;
+    }
     if (config.identity == IdentityMode::Token && config.identitySecret.empty()) {
         error = "--identity token needs a key: identity-secret-file or identity_secret";
+        return std::nullopt;
+    }
+    if (config.identity == IdentityMode::Token &&
+        config.identitySecret.size() < kMinIdentitySecretBytes) {
+        error = "the identity key must be at least " + std::to_string(kMinIdentitySecretBytes) +
+                " bytes, it has " + std::to_string(config.identitySecret.size());
         return std::nullopt;
     }
     return config;

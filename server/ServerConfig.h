@@ -13,6 +13,9 @@ inline constexpr const char* kDefaultIntegritySalt = "Vm4rQ7zeK";
 
 enum class IdentityMode { Development, Token };
 
+// A shorter token key could be guessed offline from one token.
+inline constexpr size_t kMinIdentitySecretBytes = 32;
+
 struct ServerConfig {
     std::string listen = "127.0.0.1";
     int port = 8080;
@@ -23,24 +26,40 @@ struct ServerConfig {
     // config file, never from the command line, where every user of the machine can
     // see it.
     std::string identitySecret;
-    std::string badWordsDir;  // empty: the shipped lists
+    int tokenLifetimeDays = 30;  // renewed on use
+    std::string badWordsDir;     // empty: the shipped lists
     int minThreads = 8;
     int maxThreads = 256;
     int keepAliveSeconds = 5;
+    int requestDeadlineSeconds = 10;
+    int maxHeaderBytes = 8 * 1024;
+    int maxWaitingConnections = 10000;
+    // The development identity trusts any account id, so it is refused on an address
+    // other machines reach unless this says it is meant.
+    bool allowDevIdentityOnNetwork = false;
     int dbConnections = 16;
+    // Empty: the standard error stream (the journal under systemd).
+    std::string logFile;
+    int logMaxMegabytes = 10;  // then rotated; 5 files are kept
     int rankSnapshotSeconds = 5;
     // One log line per request that reaches a script, naming its operation.
     bool logRequests = false;
     // --seed N: add N made-up accounts and exit (load tests and benchmarks).
     int64_t seedAccounts = 0;
+    // An operator's command instead of serving ("accounts flagged", "tokens revoke 12").
+    std::vector<std::string> command;
 };
 
-// Reads "velmora-server [--config FILE] [--listen ADDR] [--port N] [--db URL]
-// [--salt TEXT] [--identity dev|token] ...". Options may also be written "--port=N".
+// Reads "velmora-server [COMMAND...] [--config FILE] [--listen ADDR] [--port N]
+// [--db URL] [--salt TEXT] [--identity dev|token] ...". Options may also be written
+// "--port=N". Leading words are an operator's command (see ServerCommands.h).
 // The config file is INI ("port = 8080", any section); the command line wins over it.
 // Returns the config, or nullopt with `error` set.
 std::optional<ServerConfig> ParseServerConfig(const std::vector<std::string>& args,
                                               std::string& error);
+
+// 127.0.0.0/8, ::1 and "localhost": only this machine reaches the server there.
+bool IsLoopbackAddress(const std::string& address);
 
 // The options, one a line, for --help.
 std::string ServerUsage();

@@ -17,7 +17,7 @@ namespace {
 
 class SqliteConnection {
   public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, bool durable) {
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -27,7 +27,9 @@ class SqliteConnection {
         // Concurrent writers wait for each other instead of failing at once.
         sqlite3_busy_timeout(db_, 5000);
         Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        // NORMAL in WAL mode syncs only at checkpoints: commits since the last one are
+        // lost at a power cut though they were acknowledged.
+        Exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         // Reads through a memory map instead of a system call per page, shared by all
         // connections; the page cache of each connection stays small.
         Exec("PRAGMA mmap_size=1073741824");
@@ -112,8 +114,9 @@ class SqliteConnection {
     std::map<std::string, sqlite3_stmt*> statements_;
 };
 
-SqliteStore::SqliteStore(std::string path, int connections)
-    : SqlStore([path = std::move(path)] { return std::make_unique<SqliteConnection>(path); },
+SqliteStore::SqliteStore(std::string path, int connections, bool durable)
+    : SqlStore([path = std::move(path),
+                durable] { return std::make_unique<SqliteConnection>(path, durable); },
                connections) {
     auto db = pool_.Acquire();
     // BEGIN IMMEDIATE: a second server starting on the same file waits its turn.

@@ -32,6 +32,12 @@ const char* const kMigrations[] = {
     " saved_at TEXT NOT NULL)",
     // 2: the ranking reads money in order.
     "CREATE INDEX accounts_by_money ON accounts (money DESC, id)",
+    // 3: identity tokens issued at or before this time (seconds since 1970) are void.
+    "ALTER TABLE accounts ADD COLUMN tokens_revoked_at BIGINT NOT NULL DEFAULT 0",
+    // 4: why the server stopped believing an account's progress; '' in good standing.
+    "ALTER TABLE accounts ADD COLUMN flag TEXT NOT NULL DEFAULT ''",
+    // 5: which way of making nick keys the stored ones follow (none: the first).
+    "CREATE TABLE nick_keys (version INTEGER NOT NULL)",
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ struct Account {
     int level = 0;
     int transitions = 0;
     std::string date;  // the client's "yyyy-MM-dd HH:mm:ss" of the copy
+    // Why the server stopped believing its progress; empty for a player in good
+    // standing. A flagged account is kept but left out of the ranking.
+    std::string flag;
 };
 
 struct Progress {
@@ -68,7 +71,24 @@ class AccountStore {
     virtual bool SetAvatar(const std::string& id, int gender, int avatar) = 0;
     virtual bool SetFacebookId(const std::string& id, const std::string& facebookId) = 0;
 
-    // Richest first; equal money in account-id order.
+    // Marks the account as not to be believed (`why`), or clears it with an empty
+    // `why`. False when there is no such account.
+    virtual bool SetFlag(const std::string& id, const std::string& why) = 0;
+    // Flagged accounts, by id: id and why.
+    virtual std::vector<std::pair<std::string, std::string>> Flagged() = 0;
+    // Identity tokens issued at or before `at` (seconds since 1970) stop counting.
+    virtual bool RevokeTokens(const std::string& id, int64_t at) = 0;
+    // 0 when the account's tokens were never revoked, or there is no such account.
+    virtual int64_t TokensRevokedAt(const std::string& id) = 0;
+
+    // Makes every stored nick key again with `key`, unless the stored keys are of
+    // `version` already. Where two stored nicks now have one key, the account with the
+    // larger id keeps its old key (both were there before). Returns the keys changed.
+    virtual int64_t Rekey(int version,
+                          const std::function<std::string(const std::string&)>& key) = 0;
+
+    // Richest first; equal money in account-id order. Flagged accounts are left out
+    // of this and of the two below.
     virtual std::vector<RankingEntry> Top(int limit) = 0;
     // Accounts ranked before one with `money`: every richer account and, when `id` is
     // not empty, the accounts with equal money and a smaller id (the Top order).
@@ -183,6 +203,11 @@ class SqlStore : public AccountStore {
     bool SaveProgress(const std::string& id, const Progress& progress) override;
     bool SetAvatar(const std::string& id, int gender, int avatar) override;
     bool SetFacebookId(const std::string& id, const std::string& facebookId) override;
+    bool SetFlag(const std::string& id, const std::string& why) override;
+    std::vector<std::pair<std::string, std::string>> Flagged() override;
+    bool RevokeTokens(const std::string& id, int64_t at) override;
+    int64_t TokensRevokedAt(const std::string& id) override;
+    int64_t Rekey(int version, const std::function<std::string(const std::string&)>& key) override;
     std::vector<RankingEntry> Top(int limit) override;
     int64_t CountAhead(int money, const std::string& id) override;
     std::vector<MoneyBucket> MoneyBuckets() override;
@@ -246,7 +271,7 @@ std::optional<Account> SqlStore<Conn>::Find(const std::string& id) {
     return WithConnection([&](Conn& db) -> std::optional<Account> {
         auto q = db.Prepare("find",
                             "SELECT nick, facebook_id, money, gender, avatar, world, level,"
-                            " transitions, saved_at FROM accounts WHERE id = ?");
+                            " transitions, saved_at, flag FROM accounts WHERE id = ?");
         q.Bind(1, id);
         if (!q.Step())
             return std::nullopt;
@@ -261,6 +286,7 @@ std::optional<Account> SqlStore<Conn>::Find(const std::string& id) {
         a.level = static_cast<int>(q.Int(6));
         a.transitions = static_cast<int>(q.Int(7));
         a.date = q.Text(8);
+        a.flag = q.Text(9);
         return a;
     });
 }
@@ -296,10 +322,91 @@ bool SqlStore<Conn>::SetFacebookId(const std::string& id, const std::string& fac
 }
 
 template <class Conn>
+bool SqlStore<Conn>::SetFlag(const std::string& id, const std::string& why) {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("flag", "UPDATE accounts SET flag = ? WHERE id = ?");
+        q.Bind(1, why).Bind(2, id).Step();
+        return db.Changes() > 0;
+    });
+}
+
+template <class Conn>
+std::vector<std::pair<std::string, std::string>> SqlStore<Conn>::Flagged() {
+    return WithConnection([&](Conn& db) {
+        auto q =
+            db.Prepare("flagged", "SELECT id, flag FROM accounts WHERE flag <> '' ORDER BY id");
+        std::vector<std::pair<std::string, std::string>> out;
+        while (q.Step())
+            out.emplace_back(q.Text(0), q.Text(1));
+        return out;
+    });
+}
+
+template <class Conn>
+bool SqlStore<Conn>::RevokeTokens(const std::string& id, int64_t at) {
+    return WithConnection([&](Conn& db) {
+        auto q = db.Prepare("revoke", "UPDATE accounts SET tokens_revoked_at = ? WHERE id = ?");
+        q.Bind(1, at).Bind(2, id).Step();
+        return db.Changes() > 0;
+    });
+}
+
+template <class Conn>
+int64_t SqlStore<Conn>::TokensRevokedAt(const std::string& id) {
+    return WithConnection([&](Conn& db) -> int64_t {
+        auto q = db.Prepare("revoked", "SELECT tokens_revoked_at FROM accounts WHERE id = ?");
+        q.Bind(1, id);
+        return q.Step() ? q.Int(0) : 0;
+    });
+}
+
+template <class Conn>
+int64_t SqlStore<Conn>::Rekey(int version,
+                              const std::function<std::string(const std::string&)>& key) {
+    return WithConnection([&](Conn& db) -> int64_t {
+        {
+            auto q = db.Prepare("rk_version", "SELECT COALESCE(MAX(version), 1) FROM nick_keys");
+            if (q.Step() && q.Int(0) >= version)
+                return 0;
+        }
+        struct Row {
+            std::string id, nick, key;
+        };
+        std::vector<Row> rows;
+        {
+            auto q = db.Prepare("rk_all", "SELECT id, nick, nick_key FROM accounts ORDER BY id");
+            while (q.Step())
+                rows.push_back({q.Text(0), q.Text(1), q.Text(2)});
+        }
+        int64_t changed = 0;
+        for (const auto& r : rows) {
+            std::string fresh = key(r.nick);
+            if (fresh.empty() || fresh == r.key)
+                continue;
+            {
+                auto q =
+                    db.Prepare("rk_taken", "SELECT 1 FROM accounts WHERE nick_key = ? AND id <> ?");
+                q.Bind(1, fresh).Bind(2, r.id);
+                if (q.Step())
+                    continue;
+            }
+            db.Prepare("rk_set", "UPDATE accounts SET nick_key = ? WHERE id = ?")
+                .Bind(1, fresh)
+                .Bind(2, r.id)
+                .Step();
+            ++changed;
+        }
+        db.Prepare("rk_clear", "DELETE FROM nick_keys WHERE version < ?").Bind(1, version).Step();
+        db.Prepare("rk_done", "INSERT INTO nick_keys (version) VALUES (?)").Bind(1, version).Step();
+        return changed;
+    });
+}
+
+template <class Conn>
 std::vector<RankingEntry> SqlStore<Conn>::Top(int limit) {
     return WithConnection([&](Conn& db) {
         auto q = db.Prepare("top",
-                            "SELECT nick, money, gender, avatar FROM accounts"
+                            "SELECT nick, money, gender, avatar FROM accounts WHERE flag = ''"
                             " ORDER BY money DESC, id LIMIT ?");
         q.Bind(1, limit);
         std::vector<RankingEntry> out;
@@ -315,13 +422,15 @@ int64_t SqlStore<Conn>::CountAhead(int money, const std::string& id) {
     return WithConnection([&](Conn& db) {
         int64_t ahead = 0;
         {
-            auto q = db.Prepare("richer", "SELECT COUNT(*) FROM accounts WHERE money > ?");
+            auto q =
+                db.Prepare("richer", "SELECT COUNT(*) FROM accounts WHERE money > ? AND flag = ''");
             q.Bind(1, money);
             if (q.Step())
                 ahead = q.Int(0);
         }
         if (!id.empty()) {
-            auto q = db.Prepare("ties", "SELECT COUNT(*) FROM accounts WHERE money = ? AND id < ?");
+            auto q = db.Prepare(
+                "ties", "SELECT COUNT(*) FROM accounts WHERE money = ? AND id < ? AND flag = ''");
             q.Bind(1, money).Bind(2, id);
             if (q.Step())
                 ahead += q.Int(0);
@@ -333,8 +442,9 @@ int64_t SqlStore<Conn>::CountAhead(int money, const std::string& id) {
 template <class Conn>
 std::vector<MoneyBucket> SqlStore<Conn>::MoneyBuckets() {
     return WithConnection([&](Conn& db) {
-        auto q = db.Prepare(
-            "buckets", "SELECT money, COUNT(*) FROM accounts GROUP BY money ORDER BY money DESC");
+        auto q = db.Prepare("buckets",
+                            "SELECT money, COUNT(*) FROM accounts WHERE flag = '' GROUP BY money "
+                            "ORDER BY money DESC");
         std::vector<MoneyBucket> out;
         while (q.Step())
             out.push_back({static_cast<int32_t>(q.Int(0)), q.Int(1)});

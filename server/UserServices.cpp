@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <limits>
 #include <optional>
 
@@ -111,12 +112,30 @@ std::string SecureStringText(std::string_view accountId, int world, int level, i
 }
 
 UserServices::UserServices(AccountStore& store, Ranking& ranking, const NickRules& nicks,
-                           const IdentityCheck& identity, std::string salt)
+                           const IdentityCheck& identity, std::string salt, ProgressRules rules,
+                           std::function<int64_t()> now)
     : store_(store),
       ranking_(ranking),
       nicks_(nicks),
       identity_(identity),
-      salt_(std::move(salt)) {}
+      salt_(std::move(salt)),
+      rules_(rules),
+      now_(now ? std::move(now) : std::function<int64_t()>([] {
+          return std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+              .count();
+      })) {}
+
+ServiceReply UserServices::Implausible(const std::string& id, const Account& account,
+                                       const std::string& why) {
+    // Logged once: a client that keeps sending the same lie fills no log.
+    if (account.flag.empty()) {
+        ServerLog::Warning("account " + id + " flagged, save refused: " + why);
+        store_.SetFlag(id, why);
+        ranking_.NoteWrite();
+    }
+    return {200, Refusal(RefusalCode::kImplausible)};
+}
 
 ServiceReply UserServices::Handle(int operation, std::string_view raw, std::string_view token) {
     auto op = static_cast<UserOperation>(operation);
@@ -151,10 +170,24 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
             RequireInt(body, "ios", 0, 1);
 
         if (!identity_.Verify(id, token)) {
-            ServerLog::Warning("request refused: no valid identity token for account " + id);
+            ServerLog::Refused("request refused: no valid identity token for account " + id);
             return {403, Refusal(RefusalCode::kIdentity)};
         }
+        ServiceReply reply = Answer(op, body, id);
+        reply.identityToken = identity_.Renewal(id, token);
+        return reply;
+    } catch (const Malformed& m) {
+        ServerLog::Refused("request refused (t=" + std::to_string(operation) + "): " + m.why);
+        return {400, Refusal(RefusalCode::kMalformed)};
+    } catch (const std::exception& e) {
+        ServerLog::Error(std::string("request failed (t=") + std::to_string(operation) +
+                         "): " + e.what());
+        return {500, Refusal(RefusalCode::kServerError)};
+    }
+}
 
+ServiceReply UserServices::Answer(UserOperation op, const json& body, const std::string& id) {
+    {
         switch (op) {
             case UserOperation::Register: {
                 std::string typed = RequireText(body, "name", 256);
@@ -171,20 +204,26 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
                 auto account = store_.Find(id);
                 if (!account)
                     return {200, json{{"result", -1}, {"err_code", 0}}.dump()};
-                json reply = {{"result", 0},
-                              {"err_code", 0},
-                              {"facebook_id", account->facebookId},
-                              {"name", account->nick},
-                              {"score", account->money},
-                              {"gender", account->gender},
-                              {"avatar", account->avatar},
-                              {"world", account->world},
-                              {"level", account->level},
-                              {"transitions", account->transitions},
-                              {"device_id", ""},
-                              {"date", account->date},
-                              {"version", 1}};
-                return {200, reply.dump()};
+                // Written out directly: building a JSON object of thirteen members was
+                // most of a login's own time. Same text as dumping that object (its
+                // members in key order, texts escaped the same way).
+                auto text = [](const std::string& t) { return json(t).dump(); };
+                auto number = [](int n) { return std::to_string(n); };
+                std::string reply;
+                reply.reserve(256);
+                reply += "{\"avatar\":" + number(account->avatar);
+                reply += ",\"date\":" + text(account->date);
+                reply += ",\"device_id\":\"\",\"err_code\":0";
+                reply += ",\"facebook_id\":" + text(account->facebookId);
+                reply += ",\"gender\":" + number(account->gender);
+                reply += ",\"level\":" + number(account->level);
+                reply += ",\"name\":" + text(account->nick);
+                reply += ",\"result\":0";
+                reply += ",\"score\":" + number(account->money);
+                reply += ",\"transitions\":" + number(account->transitions);
+                reply += ",\"version\":1";
+                reply += ",\"world\":" + number(account->world) + "}";
+                return {200, std::move(reply)};
             }
             case UserOperation::SaveProgress: {
                 Progress p;
@@ -199,10 +238,17 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
                 std::string expected =
                     Sha1::Hex(SecureStringText(id, p.world, p.level, p.money, p.date, salt_));
                 if (!ConstantTimeEquals(expected, hash)) {
-                    ServerLog::Warning("progress save refused: the hash does not match (account " +
+                    ServerLog::Refused("progress save refused: the hash does not match (account " +
                                        id + ")");
                     return {200, Refusal(RefusalCode::kBadHash)};
                 }
+                auto account = store_.Find(id);
+                if (!account)
+                    return {200, Refusal(RefusalCode::kNoAccount)};
+                // The hash proves nothing (its salt ships in the game): the rules decide.
+                std::string why = ImplausibleProgress(rules_, *account, p, FormatUtc(now_()));
+                if (!why.empty())
+                    return Implausible(id, *account, why);
                 if (!store_.SaveProgress(id, p))
                     return {200, Refusal(RefusalCode::kNoAccount)};
                 ranking_.NoteWrite();
@@ -211,6 +257,12 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
             case UserOperation::SetAvatar: {
                 int gender = RequireInt(body, "gender", 1, 2);
                 int avatar = RequireInt(body, "avatar", 0);
+                if (!PlausibleAvatar(rules_, gender, avatar)) {
+                    auto account = store_.Find(id);
+                    if (!account)
+                        return {200, Refusal(RefusalCode::kNoAccount)};
+                    return Implausible(id, *account, "avatar " + std::to_string(avatar));
+                }
                 if (!store_.SetAvatar(id, gender, avatar))
                     return {200, Refusal(RefusalCode::kNoAccount)};
                 ranking_.NoteWrite();
@@ -237,13 +289,6 @@ ServiceReply UserServices::Handle(int operation, std::string_view raw, std::stri
                 break;
         }
         return {400, Refusal(RefusalCode::kUnknownOperation)};
-    } catch (const Malformed& m) {
-        ServerLog::Info("request refused (t=" + std::to_string(operation) + "): " + m.why);
-        return {400, Refusal(RefusalCode::kMalformed)};
-    } catch (const std::exception& e) {
-        ServerLog::Error(std::string("request failed (t=") + std::to_string(operation) +
-                         "): " + e.what());
-        return {500, Refusal(RefusalCode::kServerError)};
     }
 }
 

@@ -3,8 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+
 #include "server/Identity.h"
 #include "server/NickRules.h"
+#include "server/ProgressRules.h"
 #include "server/Ranking.h"
 #include "server/Store.h"
 
@@ -35,11 +39,14 @@ constexpr int kBadHash = -12;
 constexpr int kIdentity = -13;
 constexpr int kUnknownOperation = -14;
 constexpr int kServerError = -15;
+constexpr int kImplausible = -16;
 }  // namespace RefusalCode
 
 struct ServiceReply {
     int status = 200;
     std::string body;
+    // When not empty, sent in the identity header: the client's token, renewed.
+    std::string identityToken{};
 };
 
 // A refusal body: result below 0 and why.
@@ -55,19 +62,27 @@ std::string SecureStringText(std::string_view accountId, int world, int level, i
 // Accounts, progress and ranking: one request in, one reply out. Thread-safe.
 class UserServices {
   public:
+    // `now` gives the server's time in seconds since 1970 (the system clock when empty).
     UserServices(AccountStore& store, Ranking& ranking, const NickRules& nicks,
-                 const IdentityCheck& identity, std::string salt);
+                 const IdentityCheck& identity, std::string salt, ProgressRules rules = {},
+                 std::function<int64_t()> now = {});
 
     // `body` as received (a lone zero byte counts as empty); `token` is the identity
     // header's value.
     ServiceReply Handle(int operation, std::string_view body, std::string_view token);
 
   private:
+    ServiceReply Answer(UserOperation op, const nlohmann::json& body, const std::string& id);
+    // Refuses an implausible save or avatar: logged once, and the account flagged.
+    ServiceReply Implausible(const std::string& id, const Account& account, const std::string& why);
+
     AccountStore& store_;
     Ranking& ranking_;
     const NickRules& nicks_;
     const IdentityCheck& identity_;
     std::string salt_;
+    ProgressRules rules_;
+    std::function<int64_t()> now_;
 };
 
 }  // namespace velmora::server

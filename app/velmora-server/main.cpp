@@ -3,12 +3,15 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "server/ServerApp.h"
+#include "server/ServerCommands.h"
 #include "server/ServerConfig.h"
+#include "server/ServerLog.h"
 
 using namespace velmora;
 using namespace velmora::server;
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
 
+    if (!config->command.empty())
+        return RunServerCommand(*config, std::cout, std::cerr);
+
     // Signals are taken by sigwait below, never by a worker thread in the middle of a
     // request; the mask is inherited by every thread started from here on.
     sigset_t stopSignals;
@@ -34,6 +40,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    if (!config->logFile.empty() &&
+        !ServerLog::ToFile(config->logFile,
+                           static_cast<uint64_t>(config->logMaxMegabytes) * 1024 * 1024, 5)) {
+        std::fprintf(stderr, "cannot write the log file %s\n", config->logFile.c_str());
+        return 2;
+    }
     auto app = ServerApp::Create(*config, error);
     if (!app) {
         Log::Error("cannot open the database: " + error);

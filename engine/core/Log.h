@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ enum class LogLevel { Info, Warning, Error };
 // exist when debug logging is on (debug builds by default, or switched on by a tool).
 // Sinks receive every line; the default sink writes to standard error.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Info(std::string_view text);
@@ -38,20 +39,22 @@ struct LogLine {
 
 // Collects log lines while it lives; for tests and tools.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<LogLine>& Lines() const { return lines_; }
+    // A copy: the server's threads may still be adding lines.
+    std::vector<LogLine> Lines() const;
     // Lines whose text contains `needle`.
     int Count(std::string_view needle) const;
     int Count(LogLevel level) const;
     bool Contains(std::string_view needle) const { return Count(needle) > 0; }
-    void Clear() { lines_.clear(); }
+    void Clear();
 
-private:
+  private:
+    mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
     int id_;
 };

@@ -1,10 +1,12 @@
 #include "engine/io/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +79,7 @@ bool WriteAtomic(const fs::path& file, std::string_view bytes, unsigned mode) {
             return false;
         }
     }
-    fs::path tmp = file;
-    tmp += ".tmp";
+    const fs::path tmp = TemporaryFor(file);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         Log::Error("Could not write " + tmp.string() + ": " + ErrnoText(errno));
@@ -104,6 +105,53 @@ bool WriteAtomic(const fs::path& file, std::string_view bytes, unsigned mode) {
     }
     SyncFolder(folder);
     return true;
+}
+
+fs::path TemporaryFor(const fs::path& file) {
+    fs::path tmp = file;
+    tmp += "." + std::to_string(::getpid()) + ".tmp";
+    return tmp;
+}
+
+bool KeepCopy(const fs::path& from, const fs::path& to) {
+    // A second name for the same bytes, then renamed over the old copy: the copy is
+    // whole at every moment, and `from` is never touched.
+    const fs::path tmp = TemporaryFor(to);
+    ::unlink(tmp.c_str());
+    if (::link(from.c_str(), tmp.c_str()) != 0) {
+        // No hard links here (some file systems): a copy does the same, more slowly.
+        auto bytes = ReadAll(from);
+        return bytes && WriteAtomic(to, *bytes);
+    }
+    if (std::rename(tmp.c_str(), to.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".";
+    std::error_code ec;
+    fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec);
+    if (ec)
+        return;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        std::string_view middle(name);
+        middle = middle.substr(prefix.size(), middle.size() - prefix.size() - 4);
+        pid_t pid = 0;
+        auto [end, err] = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
+        bool numbered = err == std::errc() && end == middle.data() + middle.size() && pid > 0;
+        // Left by a writer that died mid-save (or by an older version without numbers);
+        // a living process's file is its save under way.
+        if (numbered && pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH))
+            continue;
+        if (numbered || middle.empty() || name == prefix + "tmp")
+            fs::remove(entry.path(), ec);
+    }
 }
 
 bool Exists(const fs::path& file) {

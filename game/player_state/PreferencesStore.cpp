@@ -117,6 +117,8 @@ PlayerData PreferencesStore::Load(const LocalDateTime& now) {
         data = PlayerData::Create(now);  // nothing usable came from it
     }
 
+    Files::RemoveStaleTemporaries(currentFile_);
+    Files::RemoveStaleTemporaries(backupFile());
     const bool haveCurrent = CryptedFileSaver::IsFileExists(currentFile_);
     const bool haveBackup = CryptedFileSaver::IsFileExists(backupFile());
     if (!haveCurrent && !haveBackup) {
@@ -248,14 +250,12 @@ PreferencesStore::Migration PreferencesStore::Migrate(PlayerData& data) {
 }
 
 bool PreferencesStore::Write(const PlayerData& data) {
-    std::error_code ec;
     if (currentGood_ && CryptedFileSaver::IsFileExists(currentFile_)) {
-        // Rename is atomic: at every moment either the current file or the backup holds
-        // the last good record.
-        fs::rename(currentFile_, backupFile(), ec);
-        if (ec)
-            Log::Warning("Could not keep a backup of " + currentFile_.string() + ": " +
-                         ec.message());
+        // The last good record becomes the backup by a second name, before the new one
+        // is renamed over it: the current file is a whole record at every moment, for
+        // this game and for anything else that reads it.
+        if (!Files::KeepCopy(currentFile_, backupFile()))
+            Log::Warning("Could not keep a backup of " + currentFile_.string());
     }
     if (!CryptedFileSaver::SaveFileWithBinaryFormater(currentFile_, data))
         return false;

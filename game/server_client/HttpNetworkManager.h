@@ -32,7 +32,8 @@ class HttpNetworkManager : public Component {
     // language may have a server of its own).
     std::string serverURL = "serverURL";
     std::string formatPrefix = "{0}.php?t={1}";
-    // Sent as kIdentityHeader when not empty; the platform sign-in fills it in.
+    // Sent as kIdentityHeader when not empty; the platform sign-in fills it in, and an
+    // answer carrying a renewed one replaces it.
     std::string identityToken;
 
     // Queues the request; it is sent at once when nothing else is in flight. The

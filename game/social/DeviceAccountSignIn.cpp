@@ -23,13 +23,19 @@ bool IsDigits(const std::string& s, std::size_t maxLength) {
     return true;
 }
 
-bool IsHex(const std::string& s, std::size_t length) {
-    if (s.size() != length)
+// A token the server issued: its issue time and a digest, "<seconds>.<hex>".
+bool IsToken(const std::string& s) {
+    const auto dot = s.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 20 || s.size() > 128)
         return false;
-    for (char c : s)
+    for (std::size_t i = 0; i < dot; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    const std::string digest = s.substr(dot + 1);
+    for (char c : digest)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
-    return true;
+    return digest.size() >= 32;
 }
 
 std::string Hex(const std::vector<unsigned char>& bytes) {
@@ -92,7 +98,7 @@ void DeviceAccountSignIn::LoadFile() {
     const std::string id = data.is_object() ? TextMember(data, "account_id") : "";
     const std::string token = data.is_object() ? TextMember(data, "token") : "";
     const std::string server = data.is_object() ? TextMember(data, "server") : "";
-    if (!IsDigits(id, 40) || !IsHex(token, 64) || server.empty()) {
+    if (!IsDigits(id, 40) || !IsToken(token) || server.empty()) {
         SetAside("the account file cannot be read");
         return;
     }
@@ -146,7 +152,7 @@ void DeviceAccountSignIn::Answer(const HttpResult& result, const std::string& se
                     answer["result"].is_number_integer() && answer["result"].get<long long>() == 0;
     const std::string id = ok ? TextMember(answer, "account_id") : "";
     const std::string token = ok ? TextMember(answer, "token") : "";
-    if (!IsDigits(id, 40) || !IsHex(token, 64)) {
+    if (!IsDigits(id, 40) || !IsToken(token)) {
         Log::Warning("Device account: the server's answer is not an account; playing offline");
         Finish(SignInStatus::InternalError);
         return;

@@ -94,8 +94,14 @@ class TestServer {
             ADD_FAILURE() << "server not created: " << error;
             return;
         }
-        if (!app_->Start())
+        if (!app_->Start()) {
             ADD_FAILURE() << "server did not start";
+            return;
+        }
+        // The client library's statics are made on first use, by this thread before any
+        // client thread of a test: under ThreadSanitizer that first use on two threads
+        // at once reads as a race inside the (uninstrumented) library.
+        Post("/", "");
     }
     ~TestServer() {
         if (app_)

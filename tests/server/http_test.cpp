@@ -166,7 +166,9 @@ TEST(ServerConfig, CommandLineOverConfigFileOverDefaults) {
     std::ofstream(file) << "; studio settings\n[server]\nport = 9000\nsalt = FromFile9\n"
                            "db = postgres://game@db.internal/velmora\n";
     std::string error;
-    auto c = ParseServerConfig({"--config", file, "--port=0", "--listen", "0.0.0.0"}, error);
+    auto c = ParseServerConfig({"--config", file, "--port=0", "--listen", "0.0.0.0",
+                                "--allow-dev-identity-on-network", "yes"},
+                               error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->port, 0);
     EXPECT_EQ(c->listen, "0.0.0.0");
@@ -192,12 +194,46 @@ TEST(ServerConfig, DefaultSaltIsTheOneTheGameShips) {
 TEST(ServerConfig, TokenModeTakesItsKeyFromAFile) {
     velmora::test::TempDir dir;
     std::string key = (dir.path() / "key").string();
-    std::ofstream(key) << "s3cret\n";
+    const std::string secret = "s3cret-of-thirty-two-bytes-or-so";
+    std::ofstream(key) << secret << "\n";
     std::string error;
-    auto c = ParseServerConfig({"--identity", "token", "--identity-secret-file", key}, error);
+    // Token mode checks every request's token, so it may listen anywhere.
+    auto c = ParseServerConfig(
+        {"--identity", "token", "--identity-secret-file", key, "--listen", "0.0.0.0"}, error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->identity, IdentityMode::Token);
-    EXPECT_EQ(c->identitySecret, "s3cret");
+    EXPECT_EQ(c->identitySecret, secret);
+
+    // A key short enough to guess is refused, not used.
+    std::ofstream(key) << "s3cret\n";
+    EXPECT_FALSE(ParseServerConfig({"--identity", "token", "--identity-secret-file", key}, error));
+    EXPECT_NE(error.find("32"), std::string::npos) << error;
+}
+
+// The development identity lets anyone act for any account id: it serves loopback only,
+// unless an operator says in so many words that it is meant, and --help says so.
+TEST(ServerConfig, DevIdentityOnlyOnLoopbackUnlessAllowed) {
+    const std::pair<const char*, bool> addresses[] = {
+        {"127.0.0.1", true},     {"127.9.8.7", true},  {"localhost", true}, {"::1", true},
+        {"0.0.0.0", false},      {"::", false},        {"10.0.0.5", false}, {"192.168.1.2", false},
+        {"game.example", false}, {"128.0.0.1", false},
+    };
+    for (const auto& [address, loopback] : addresses) {
+        std::string error;
+        auto c = ParseServerConfig({"--listen", address}, error);
+        EXPECT_EQ(c.has_value(), loopback) << address;
+        if (!loopback) {
+            EXPECT_NE(error.find("--allow-dev-identity-on-network"), std::string::npos) << error;
+        }
+        auto allowed = ParseServerConfig(
+            {"--listen", address, "--allow-dev-identity-on-network", "yes"}, error);
+        EXPECT_TRUE(allowed) << address << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(
+        ParseServerConfig({"--listen", "0.0.0.0", "--allow-dev-identity-on-network", "no"}, error));
+    EXPECT_NE(ServerUsage().find("--allow-dev-identity-on-network"), std::string::npos);
+    EXPECT_NE(ServerUsage().find("loopback"), std::string::npos);
 }
 
 TEST(ServerConfig, BadOptionsAreRefused) {
@@ -213,6 +249,8 @@ TEST(ServerConfig, BadOptionsAreRefused) {
         {"--salt="},
         {"--colour", "red"},
         {"stray"},
+        {"accounts", "delete", "12"},
+        {"tokens", "revoke"},
     };
     for (const auto& args : cases) {
         std::string error;

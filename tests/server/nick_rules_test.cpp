@@ -37,6 +37,13 @@ TEST(NickRules, VerdictsForTypedNicks) {
         {"ROTTEN", NickVerdict::Offensive},
         {"soRotten1", NickVerdict::Offensive},  // longer words anywhere
         {"r_o_t_t_e_n", NickVerdict::Offensive},
+        // One script a nick; digits, marks and separators go with any.
+        {"\xd0\x90lice", NickVerdict::Malformed},   // a Cyrillic "А" among Latin letters
+        {"Pay\xce\xa1al", NickVerdict::Malformed},  // a Greek "Ρ"
+        {"Ёжик_2", NickVerdict::Ok},
+        {"ひらがなカタカナ漢字", NickVerdict::Ok},  // Japanese writes with three
+        {"한국漢字", NickVerdict::Ok},
+        {"ひらがな한국", NickVerdict::Malformed},
     };
     for (const auto& [nick, verdict] : cases)
         EXPECT_EQ(rules.Check(nick), verdict) << nick;
@@ -49,6 +56,19 @@ TEST(NickRules, KeysIgnoreCaseAndUnicodeForm) {
     // "é" typed as one character or as "e" and a combining accent.
     EXPECT_EQ(NickRules::Key("Andr\xc3\xa9"), NickRules::Key("Andre\xcc\x81"));
     EXPECT_NE(NickRules::Key("Ala"), NickRules::Key("Ała"));
+}
+
+// Nicks that look the same have one key, whatever script or letters they are made of.
+TEST(NickRules, LookAlikesShareAKey) {
+    const std::pair<const char*, const char*> same[] = {
+        {"COKE", "\xd0\xa1\xd0\x9e\xd0\x9a\xd0\x95"},  // all Cyrillic
+        {"coke", "\xd1\x81\xd0\xbe\xd0\xba\xd0\xb5"},  // and in small letters
+        {"Cola", "C0la"},                              // a zero for the "o"
+        {"Alice", "AIice"},                            // an "I" for the "l"
+    };
+    for (const auto& [a, b] : same)
+        EXPECT_EQ(NickRules::Key(a), NickRules::Key(b)) << a << " / " << b;
+    EXPECT_NE(NickRules::Key("Alice"), NickRules::Key("Alicia"));
 }
 
 TEST(NickRules, ShippedListsCoverTheirLanguages) {

@@ -17,12 +17,12 @@ class StoreDb : public ::testing::Test {
 TEST_F(StoreDb, MigrationsRunOnceAndKeepTheData) {
     {
         auto store = OpenStore(db.Url(), 2);
-        EXPECT_EQ(store->SchemaVersion(), 2);
+        EXPECT_EQ(store->SchemaVersion(), static_cast<int>(AccountMigrations().size()));
         ASSERT_EQ(store->Register("12", "Ala", "ala", "2025-01-01 00:00:00"),
                   RegisterOutcome::Created);
     }
     auto again = OpenStore(db.Url(), 2);
-    EXPECT_EQ(again->SchemaVersion(), 2);
+    EXPECT_EQ(again->SchemaVersion(), static_cast<int>(AccountMigrations().size()));
     auto account = again->Find("12");
     ASSERT_TRUE(account);
     EXPECT_EQ(account->nick, "Ala");

@@ -24,5 +24,6 @@ if(TARGET server_tests)
     PROPERTIES
       TIMEOUT 300
       FIXTURES_REQUIRED server_pg
+      LABELS server_tests
       ENVIRONMENT "VELMORA_TEST_PG_URL_FILE=${VELMORA_PG_STATE}/url")
 endif()

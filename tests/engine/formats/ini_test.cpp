@@ -206,7 +206,7 @@ TEST(IniFiles, SaveLoadAndMissingFiles) {
     IniFile ini = IniFile::Parse(kSample);
     auto file = dir / "30" / "pl" / "status.ini";  // folders made on demand
     ASSERT_TRUE(ini.Save(file));
-    EXPECT_FALSE(std::filesystem::exists(dir / "30" / "pl" / "status.ini.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Files::TemporaryFor(file)));
     auto loaded = IniFile::TryLoad(file);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->ToString(), ini.ToString());
@@ -218,7 +218,7 @@ TEST(IniFiles, FailedSaveKeepsOldContent) {
     auto file = dir / "shuffled_1_pl";
     ASSERT_TRUE(Files::WriteAtomic(file, "[General]\nCurrent_Question_Index = 7\n"));
     // The target's own name is taken by a folder in the way of the .tmp file.
-    std::filesystem::create_directory(dir / "shuffled_1_pl.tmp");
+    std::filesystem::create_directory(Files::TemporaryFor(file));
     LogCapture log;
     IniFile changed;
     changed.SetInt("General", "Current_Question_Index", 8);

@@ -23,7 +23,7 @@ TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary) {
     ASSERT_TRUE(Files::WriteAtomic(file, std::string("se\0cond", 7)));
     EXPECT_EQ(Files::ReadAll(file), std::string("se\0cond", 7));
     EXPECT_TRUE(Files::Exists(file));
-    EXPECT_FALSE(Files::Exists(dir / "a" / "b" / "userPreferences.dat.tmp"));
+    EXPECT_FALSE(Files::Exists(Files::TemporaryFor(file)));
     ASSERT_TRUE(Files::WriteAtomic(file, ""));
     EXPECT_EQ(Files::ReadAll(file), "");
 }
@@ -51,7 +51,7 @@ TEST(Files, FailedWriteKeepsOldFileAndLogsError) {
          false},
         {"temporary name taken by a folder",
          [](const ScratchDir& d) {
-             fs::create_directory(d / "target.tmp");
+             fs::create_directory(Files::TemporaryFor(d / "target"));
              return d / "target";
          },
          false},
@@ -74,9 +74,7 @@ TEST(Files, FailedWriteKeepsOldFileAndLogsError) {
         EXPECT_FALSE(Files::WriteAtomic(target, "new content"));
         EXPECT_EQ(log.Count(LogLevel::Error), 1);
         EXPECT_EQ(Files::ReadAll(dir / "old"), "old content");
-        fs::path tmp = target;
-        tmp += ".tmp";
-        EXPECT_FALSE(fs::is_regular_file(tmp));  // no half-written leftover
+        EXPECT_FALSE(fs::is_regular_file(Files::TemporaryFor(target)));  // no leftover
     }
 }
 

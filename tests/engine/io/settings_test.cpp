@@ -36,7 +36,7 @@ TEST_F(SettingsTest, ValuesSurviveANewProcessWithTheirTypes) {
     Settings::SetString("nick", "Zażółć");
     Settings::SetString("bad utf8", "\xff\xfe");
     ASSERT_TRUE(Settings::Flush());
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "settings.json.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Files::TemporaryFor(dir_ / "settings.json")));
 
     Settings::Reload();
     EXPECT_EQ(Settings::GetInt("females_index"), 3);

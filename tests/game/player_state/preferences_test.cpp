@@ -2,6 +2,9 @@
 // one-time migration of the earlier generation's file, and saving that survives
 // crashes and damaged files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include "game/content/CryptedFileSaver.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/PersistentTimer.h"
+#include "game/player_state/PreferencesStore.h"
 #include "game/player_state/UserPreferences.h"
 #include "support/TestApp.h"
 
@@ -259,7 +263,7 @@ TEST_F(Preferences, SaveInterruptedAtAnyByteLeavesALoadableRecord) {
     for (size_t n = 0; n <= next.size(); ++n) {
         // Cut off while the temporary file was being written: the old file stands.
         Put(Current(), current);
-        Put(fs::path(Current().string() + ".tmp"), next.substr(0, n));
+        Put(Files::TemporaryFor(Current()), next.substr(0, n));
         EXPECT_EQ(Start()->playerData.money, 200) << n;
         // Worse: a torn current file (no atomic rename on some file system) beside the
         // backup, or the moment between keeping the backup and the rename.
@@ -272,6 +276,74 @@ TEST_F(Preferences, SaveInterruptedAtAnyByteLeavesALoadableRecord) {
     LogCapture log;
     EXPECT_EQ(Start()->playerData.money, 100);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+// A process killed at any moment of a save leaves the current file a whole record:
+// anything that reads it, not only our own start-up, finds it there.
+TEST_F(Preferences, KilledSavesAlwaysLeaveAWholeCurrentRecord) {
+    WriteRecord(Current(), 1);
+    for (int trial = 0; trial < 400; ++trial) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            PreferencesStore store(Current(), {});
+            PlayerData d = store.Load(kNow);
+            for (int32_t money = 2;; ++money) {
+                d.money = money;
+                store.Write(d);
+                char done = 1;
+                if (write(ready[1], &done, 1) != 1)
+                    _exit(1);
+            }
+        }
+        close(ready[1]);
+        // Killed after one to three whole saves, somewhere in the next.
+        char done;
+        for (int saves = 0; saves < 1 + trial % 3; ++saves)
+            ASSERT_EQ(read(ready[0], &done, 1), 1);
+        for (volatile int spin = 0; spin < (trial * 7919) % 20000; ++spin) {
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(ready[0]);
+        ASSERT_GT(MoneyIn(Current()), 0) << "trial " << trial;
+    }
+    // What the killed writers left behind goes at the next start.
+    Start();
+    size_t temporaries = 0;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        temporaries += e.path().extension() == ".tmp";
+    EXPECT_EQ(temporaries, 0u);
+}
+
+TEST_F(Preferences, TwoProcessesSavingAtOnceBothSucceed) {
+    WriteRecord(Current(), 1);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            PreferencesStore store(Current(), {});
+            PlayerData d = store.Load(kNow);
+            for (int i = 0; i < 100; ++i) {
+                d.money = 1000 * (w + 1) + i;
+                if (!store.Write(d))
+                    _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    int32_t money = MoneyIn(Current());
+    EXPECT_TRUE(money == 1099 || money == 2099) << money;  // one of the last saves wins
+    EXPECT_GT(MoneyIn(Backup()), 1000);
 }
 
 TEST_F(Preferences, SaveThatCannotWriteSaysSoAndKeepsTheRecord) {

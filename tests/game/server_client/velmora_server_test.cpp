@@ -2,7 +2,13 @@
 // fresh SQLite database for each test and stopped afterwards.
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +150,44 @@ TEST_F(VelmoraServerTest, TamperedProgressIsRefusedAndNotStored) {
     phone.w.prefs->playerData = fresh;
     EXPECT_EQ(phone.Login(), LOGIN_RESPONSE::SUCCESS);
     EXPECT_NE(phone.w.prefs->playerData.money, 999999);
+}
+
+// A token in use for a while comes back renewed from the server in token mode, and the
+// client sends the new one from then on.
+TEST(VelmoraServerTokens, ARenewedTokenReplacesTheOldOne) {
+    TempDir dir;
+    const std::string key = "a-key-of-at-least-thirty-two-bytes!";
+    std::ofstream(dir.path() / "key") << key;
+    ServerProcess server(
+        VELMORA_BINARY_DIR, dir.path() / "server.db",
+        {"--identity", "token", "--identity-secret-file", (dir.path() / "key").string()});
+    ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
+    // Made as the platform's sign-in back-end makes them: "<issued>.<HMAC of id.issued>".
+    auto tokenFor = [&](const std::string& id, long long issued) {
+        std::string message = id + "." + std::to_string(issued);
+        unsigned char mac[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length);
+        std::string hex;
+        char digits[3];
+        for (unsigned int i = 0; i < length; ++i) {
+            std::snprintf(digits, sizeof digits, "%02x", mac[i]);
+            hex += digits;
+        }
+        return std::to_string(issued) + "." + hex;
+    };
+    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    Device phone(server.BaseUrl(), "6006");
+    const std::string old = tokenFor("6006", now - 2 * 24 * 3600);
+    phone.w.manager->identityToken = old;
+    ASSERT_EQ(phone.Register("Ula"), REGISTER_RESPONSE::SUCCESS);
+    const std::string renewed = phone.w.manager->identityToken;
+    EXPECT_NE(renewed, old);
+    EXPECT_EQ(phone.Login(), LOGIN_RESPONSE::SUCCESS);   // with the renewed one
+    EXPECT_EQ(phone.w.manager->identityToken, renewed);  // fresh: not renewed again
 }
 
 TEST(VelmoraServerDown, StoppedServerIsANetworkError) {

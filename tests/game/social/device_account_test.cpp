@@ -56,7 +56,7 @@ TEST_F(DeviceAccountTest, AskedForOnceKeptPrivateAndUsedFromThenOn) {
     EXPECT_EQ(plugin->UserName(), "Ada Lovelace");
     const std::string id = plugin->UserId();
     EXPECT_EQ(id.size(), 20u);
-    EXPECT_EQ(plugin->IdentityToken().size(), 64u);
+    EXPECT_NE(plugin->IdentityToken().find('.'), std::string::npos) << "issue time and digest";
     const fs::path file = plugin->File();
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);

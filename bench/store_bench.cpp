@@ -1,0 +1,62 @@
+// What a durable acknowledgement costs: a progress save on the SQLite store with every
+// commit synced (synchronous=FULL, the server's setting) against syncing at checkpoints
+// only (NORMAL), from one and from eight request threads at once.
+//   taskset -c 2 build/bench/store_bench --benchmark_filter=SaveProgress
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/SqliteStore.h"
+
+namespace velmora::server {
+namespace {
+
+struct StoreFixture {
+    std::filesystem::path dir;
+    std::unique_ptr<AccountStore> store;  // through the interface, as the server calls it
+};
+
+StoreFixture* fixture = nullptr;
+
+void BM_SaveProgress(benchmark::State& state) {
+    const bool durable = state.range(0) != 0;
+    if (state.thread_index() == 0) {
+        fixture = new StoreFixture();
+        fixture->dir = std::filesystem::temp_directory_path() /
+                       ("velmora-store-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(fixture->dir);
+        fixture->store = std::make_unique<SqliteStore>((fixture->dir / "bench.db").string(),
+                                                       state.threads(), durable);
+        for (int i = 0; i < state.threads(); ++i)
+            fixture->store->Register(std::to_string(i + 1), "p" + std::to_string(i),
+                                     "p" + std::to_string(i), "2026-01-01 00:00:00");
+    }
+    const std::string id = std::to_string(state.thread_index() + 1);
+    Progress p;
+    p.world = 3;
+    p.date = "2026-01-01 00:00:00";
+    for (auto _ : state) {
+        ++p.money;
+        benchmark::DoNotOptimize(fixture->store->SaveProgress(id, p));
+    }
+    if (state.thread_index() == 0) {
+        state.counters["durable"] = durable;
+        fixture->store.reset();
+        std::filesystem::remove_all(fixture->dir);
+        delete fixture;
+        fixture = nullptr;
+    }
+}
+BENCHMARK(BM_SaveProgress)
+    ->ArgName("durable")
+    ->Arg(0)
+    ->Arg(1)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace velmora::server
