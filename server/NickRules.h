@@ -9,7 +9,7 @@ namespace velmora::server {
 
 enum class NickVerdict { Ok, Malformed, Offensive };
 
-// What a nick may be: 3 to 16 characters of letters (any script), digits, spaces,
+// What a nick may be: 3 to 16 characters of letters (of one script), digits, spaces,
 // '_', '-' and '.', with at least one letter, no space at either end and never two in
 // a row; letters of one script only; and none of the words of the bad-words lists.
 // Nicks are compared without regard to case and by what they look like, so "Ala",

@@ -519,6 +519,73 @@ std::vector<std::int16_t> GameMusic(Noise& rng) {
     return m.Render(0.7);
 }
 
+// ------------------------------------------------------------------ the map's tune
+
+// Eight slow bars at 60 beats a minute (32 s): a warm pad, a bass note a bar and a
+// soft bell arpeggio over Cmaj7 Am7 Fmaj7 G Em7 Am7 Dm7 G, the last bar leading back
+// into the first so the loop has no end. Calm enough to sit under the map.
+std::vector<std::int16_t> MapMusic(Noise& rng) {
+    constexpr double kBeat = 1.0;
+    constexpr int kBars = 8;
+    struct Chord {
+        int bass;
+        int tones[4];
+    };
+    const Chord chords[kBars] = {{36, {60, 64, 67, 71}}, {33, {57, 60, 64, 67}},
+                                 {29, {53, 57, 60, 64}}, {31, {55, 59, 62, 67}},
+                                 {28, {55, 59, 62, 64}}, {33, {57, 60, 64, 67}},
+                                 {26, {53, 57, 60, 62}}, {31, {55, 59, 62, 65}}};
+    // The bell's steps over the chord tones, eighth notes; -1 rests.
+    static constexpr int kArp[8] = {0, 2, 1, 3, 2, -1, 1, 3};
+    Mix m(kBars * 4 * kBeat);
+    for (int bar = 0; bar < kBars; ++bar) {
+        const Chord& c = chords[bar];
+        const double t0 = bar * 4 * kBeat;
+        for (int tone : c.tones)
+            m.Play({.at = t0,
+                    .length = 4 * kBeat + 0.6,
+                    .freq = Midi(tone),
+                    .wave = Wave::Triangle,
+                    .gain = 0.05,
+                    .attack = 0.9,
+                    .vibrato = 0.002},
+                   rng);
+        m.Play({.at = t0,
+                .length = 3.8,
+                .freq = Midi(c.bass + 12),
+                .wave = Wave::Sine,
+                .gain = 0.32,
+                .attack = 0.03,
+                .decay = 1.6},
+               rng);
+        m.Play({.at = t0 + 2 * kBeat,
+                .length = 1.8,
+                .freq = Midi(c.bass + 19),
+                .wave = Wave::Sine,
+                .gain = 0.14,
+                .attack = 0.03,
+                .decay = 0.9},
+               rng);
+        for (int e = 0; e < 8; ++e) {
+            if (kArp[e] < 0)
+                continue;
+            m.Bell(t0 + e * kBeat / 2, Midi(c.tones[kArp[e]] + 12), 0.09, 0.5, rng);
+        }
+        // A breath of air at the start of every other bar.
+        if (bar % 2 == 0)
+            m.Play({.at = t0,
+                    .length = 2.5,
+                    .wave = Wave::Noise,
+                    .gain = 0.02,
+                    .attack = 0.8,
+                    .decay = 0.9,
+                    .lowCut = 3000,
+                    .highCut = 9000},
+                   rng);
+    }
+    return m.Render(0.6);
+}
+
 // ------------------------------------------------------------------ files
 
 struct Sound {
@@ -543,6 +610,7 @@ const Sound kSounds[] = {
     {"no_hints", NoHints},
     {"jingle", Jingle},
     {"game_music", GameMusic},
+    {"map_music", MapMusic},
 };
 
 void Put16(std::string& out, std::uint16_t v) {

@@ -11,9 +11,9 @@
 //                 SDL's dummy video driver, through the software renderer).
 //   --editor-sign-in  sign in as the development account instead of this device's
 //                 account on the game server (tests); also VELMORA_EDITOR_SIGN_IN=1.
-//   --autoplay    the glowing level of the map is started and the computer plays the
-//                 local seat too, so a level runs to its end with nobody at the
-//                 keyboard; also VELMORA_AUTOPLAY=1.
+//   --autoplay    the nick proposed to a new player is taken, the glowing level of the
+//                 map is started and the computer plays the local seat too, so a level
+//                 runs to its end with nobody at the keyboard; also VELMORA_AUTOPLAY=1.
 //   --report      on exit, print the times from start to the first drawn frame and to
 //                 the map, the longest frame of each change of scene, the peak resident
 //                 memory and the draw submissions of the last frames to standard error;
@@ -44,13 +44,16 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/scene/World.h"
+#include "engine/ui/InputField.h"
 #include "game/game_room_scene/GameRoomScene.h"
+#include "game/menus/NickCheck.h"
+#include "game/menus/NickController.h"
 #include "game/player_state/Globals.h"
+#include "game/scenes/GameScenes.h"
 #include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/ServerClientSettings.h"
 #include "game/social/DeviceAccountSignIn.h"
 #include "game/social/PlatformServiceFacade.h"
-#include "game/scenes/GameScenes.h"
 #include "game/startup/LoadingCanvasController.h"
 #include "game/startup/SceneNames.h"
 #include "game/story_mode/LevelButton.h"
@@ -95,8 +98,8 @@ constexpr const char* kUsage =
     "  --lang CODE        play in this language (\"pl\", \"de\", ...); also VELMORA_LANG\n"
     "  --frames N         end by itself after N drawn frames; also VELMORA_EXIT_AFTER_FRAMES\n"
     "  --screenshot FILE  with --frames: write the last drawn frame as a PNG\n"
-    "  --autoplay         start the glowing level and let the computer play the local seat\n"
-    "                     too; also VELMORA_AUTOPLAY=1\n"
+    "  --autoplay         take the proposed nick, start the glowing level and let the\n"
+    "                     computer play the local seat too; also VELMORA_AUTOPLAY=1\n"
     "  --report           on exit, print start-up times, the longest frames of scene\n"
     "                     changes, peak memory and draw submissions; also VELMORA_REPORT=1\n"
     "  --editor-sign-in   sign in as the development account (tests)\n"
@@ -229,14 +232,15 @@ struct FrameWatch {
                        ? std::size_t{0}
                        : all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))];
         };
-        std::fprintf(stderr,
-                     "velmora: first frame of a scene drawn %.1f ms after start; %ld frames; "
-                     "peak resident memory %ld KiB; draw submissions per frame: median %zu, "
-                     "90th percentile %zu, most %zu (over %zu frames); %zu frames unchanged and not "
-                     "drawn again; renderer %s\n",
-                     firstFrameMs, frames, PeakResidentKiB(), at(0.5), at(0.9),
-                     all.empty() ? std::size_t{0} : all.back(), all.size(), framesSkipped,
-                     rendererName.empty() ? "?" : rendererName.c_str());
+        std::fprintf(
+            stderr,
+            "velmora: first frame of a scene drawn %.1f ms after start; %ld frames; "
+            "peak resident memory %ld KiB; draw submissions per frame: median %zu, "
+            "90th percentile %zu, most %zu (over %zu frames); %zu frames unchanged and not "
+            "drawn again; renderer %s\n",
+            firstFrameMs, frames, PeakResidentKiB(), at(0.5), at(0.9),
+            all.empty() ? std::size_t{0} : all.back(), all.size(), framesSkipped,
+            rendererName.empty() ? "?" : rendererName.c_str());
         if (mapDrawnMs >= 0)
             std::fprintf(stderr,
                          "velmora: map drawn %.1f ms after start (%.1f ms without the start-up's "
@@ -260,11 +264,13 @@ void PrepareRun(const Options& o) {
     velmora::PlatformServiceFacade::UseEditorService(o.editorSignIn);
 }
 
-// With --autoplay nobody is at the device: on the map the glowing level is started
-// after a second, as a player would press it.
+// With --autoplay nobody is at the device: a new player takes the nick the panel
+// proposes (or leaves the panel when that nick cannot be sent or is refused), and on
+// the map the glowing level is started after a second, as a player would press it.
 class MapAutoplay : public velmora::Behaviour {
   protected:
     void Update() override {
+        TakeTheProposedNick();
         auto* map = velmora::World::Current()
                         ? velmora::World::Current()->FindComponent<velmora::StoryModeController>()
                         : nullptr;
@@ -283,7 +289,30 @@ class MapAutoplay : public velmora::Behaviour {
     }
 
   private:
+    void TakeTheProposedNick() {
+        velmora::World* world = velmora::World::Current();
+        auto* nick = world ? world->FindComponent<velmora::NickController>() : nullptr;
+        if (!nick || !nick->Interactive())
+            return;
+        if (nick != nickPanel_.Get()) {
+            nickPanel_ = nick;
+            nickWaited_ = 0;
+            velmora::InputField* field = nick->inputField.Get();
+            if (field &&
+                velmora::NickCheck::Check(field->text()) == velmora::NickCheck::Verdict::Ok)
+                nick->OnClickOK();
+            else
+                nick->OnBackAction();
+            return;
+        }
+        nickWaited_ += velmora::Time::deltaTime();
+        if (nickWaited_ > 5)
+            nick->OnBackAction();
+    }
+
     float waited_ = 0;
+    velmora::WeakRef<velmora::NickController> nickPanel_;
+    float nickWaited_ = 0;
 };
 
 // The desktop's platform sign-in: this device's account on our game server.

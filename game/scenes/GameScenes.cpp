@@ -4,12 +4,14 @@
 #include "engine/platform/Application.h"
 #include "engine/scene/World.h"
 #include "game/game_room_scene/GameRoomScene.h"
+#include "game/menus/AudioController.h"
+#include "game/menus/Menus.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
+#include "game/scenes/LoadingSceneController.h"
 #include "game/social/PlatformServiceFacade.h"
 #include "game/startup/BackManager.h"
 #include "game/startup/LoadingCanvasController.h"
-#include "game/scenes/LoadingSceneController.h"
 #include "game/story_mode/MainMenuScene.h"
 
 namespace velmora::GameScenes {
@@ -48,6 +50,9 @@ void RegisterAll(World& world) {
     MainMenuScene::Register(world);
     GameRoomScene::Register(world);
     LoadingCanvasController::RegisterTemplate();
+    // The menus' panels by name: the nick panel at start-up, options and ranking over
+    // the map, the rate-app panel at the end of a level.
+    Menus::RegisterTemplates();
 }
 
 void EnsureServices() {
@@ -68,6 +73,8 @@ void EnsureServices() {
     BackManager::Instance();
     PlatformServiceFacade::Instance();
     HostedService<RecordKeeper>::Instance("Utilities");
+    // The stored volumes are on the mixer before the first sound of the run.
+    AudioController::Instance();
 }
 
 }  // namespace velmora::GameScenes

@@ -16,6 +16,8 @@
 #include "game/localization/LanguageController.h"
 #include "game/localization/StringFormatter.h"
 #include "game/localization/TextCase.h"
+#include "game/menus/AudioController.h"
+#include "game/menus/Menus.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/server_client/HttpNetworkManager.h"
 #include "game/social/PlatformServiceFacade.h"
@@ -60,6 +62,8 @@ void LoadingSceneController::Start() {
 }
 
 Routine LoadingSceneController::Sequence() {
+    // Before any sound: the stored volumes reach the mixer when the controller appears.
+    AudioController::Instance();
     (void)Analytics::Service();
     HouseAds::Client().Start(kHouseAdsRefresh);
     communication_ = node()->GetComponent<ServerCommunication>();
@@ -145,36 +149,33 @@ void LoadingSceneController::OnLoginResponse(LOGIN_RESPONSE response) {
             GoToMainMenu();
             return;
         case LOGIN_RESPONSE::USER_NOT_EXISTS: {
-            stage_ = Stage::Registering;
-            Node* panel = InterfaceFactory::Shared().CreateRegisterPanel(
-                Bind(this, &LoadingSceneController::GoToMainMenu), false);
-            if (panel)
-                return;
-            // Until the nick panel is part of the game, the platform's name is the nick.
-            UserPreferences* prefs = UserPreferences::Instance();
-            const std::string nick = prefs ? prefs->playerData.playerName : std::string();
-            if (registered_ || nick.empty() || !communication_) {
+            if (nickPanelShown_) {
                 Log::Warning("Game server: no account for this player yet; playing offline");
                 GoToMainMenu();
                 return;
             }
-            registered_ = true;
-            Log::Info("Game server: no account for this player yet; registering the nick " + nick);
-            communication_->RegisterUser(this, nick);
+            nickPanelShown_ = true;
+            stage_ = Stage::Registering;
+            Log::Info("Game server: no account for this player yet; asking for a nick");
+            Node* parent = InterfaceFactory::Shared().panelsParent.Get();
+            if (!Menus::ShowNickPanel(parent ? *parent : *node(), false,
+                                      Bind(this, &LoadingSceneController::OnNickPanelClosed))) {
+                Log::Warning("Game server: no account for this player yet; playing offline");
+                GoToMainMenu();
+            }
             return;
         }
     }
 }
 
-void LoadingSceneController::OnRegisterResponse(REGISTER_RESPONSE response) {
-    if (response == REGISTER_RESPONSE::SUCCESS && communication_) {
-        stage_ = Stage::LoggingIn;
-        communication_->LoginUser(this);
+void LoadingSceneController::OnNickPanelClosed() {
+    if (!communication_) {
+        GoToMainMenu();
         return;
     }
-    Log::Warning("Game server: the nick cannot be registered (" +
-                 std::to_string(static_cast<int>(response)) + "); playing offline");
-    GoToMainMenu();
+    stage_ = Stage::LoggingIn;
+    InterfaceFactory::Shared().CreateWaitingPanel();
+    communication_->LoginUser(this);
 }
 
 void LoadingSceneController::GoToMainMenu() {
@@ -182,7 +183,8 @@ void LoadingSceneController::GoToMainMenu() {
         return;
     stage_ = Stage::GoingToMenu;
     DesignEvent("main_menu_opened");
-    // The start jingle comes with the audio settings; until then the menu opens quietly.
+    if (AudioController* audio = AudioController::Current())
+        audio->PlayJingle();
     Invoke("LoadMainMenu", kMenuDelay,
            Bind(this, [] { LoadingCanvasController::LoadScene(SceneNames::kMainMenu); }));
 }

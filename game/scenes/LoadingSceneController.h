@@ -12,15 +12,12 @@ class World;
 // counted, consent awaited where there is a network, the platform sign-in and the
 // game-server login, then the main menu. Every failure on the way still ends in the
 // main menu.
-class LoadingSceneController : public Behaviour, public ILoginResponse, public IRegisterResponse {
+class LoadingSceneController : public Behaviour, public ILoginResponse {
   public:
     // Seconds of game time between the decision to open the menu and the change.
     static constexpr double kMenuDelay = 3;
 
     void OnLoginResponse(LOGIN_RESPONSE response) override;
-    // Until the nick panel is part of the game, a new player is registered with the
-    // platform's name, and logged in again.
-    void OnRegisterResponse(REGISTER_RESPONSE response) override;
 
     // Where the sequence stands, for tests and the diagnostic log.
     enum class Stage {
@@ -40,10 +37,13 @@ class LoadingSceneController : public Behaviour, public ILoginResponse, public I
     Routine Sequence();
     void SignInCallback(bool success);
     void GoToMainMenu();
+    // The nick panel has closed: with a nick registered the login now succeeds.
+    void OnNickPanelClosed();
 
     ServerCommunication* communication_ = nullptr;
     Stage stage_ = Stage::Starting;
-    bool registered_ = false;
+    // The nick panel is offered once a run; a player who leaves it plays offline.
+    bool nickPanelShown_ = false;
 };
 
 // The scene "LoadingScene": the loading screen's picture, the controller and the

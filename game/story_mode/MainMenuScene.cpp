@@ -1,15 +1,16 @@
 #include "game/story_mode/MainMenuScene.h"
 
 #include "engine/scene/Bind.h"
-#include "engine/scene/Templates.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/game_room_scene/GameRoomScene.h"
 #include "game/game_room/InterfaceFactory.h"
+#include "game/game_room_scene/GameRoomScene.h"
 #include "game/localization/LanguageController.h"
+#include "game/menus/AudioController.h"
+#include "game/menus/Menus.h"
 #include "game/server_client/ServerCommunication.h"
 #include "game/startup/SceneNames.h"
 #include "game/story_mode/MapDecorations.h"
@@ -39,7 +40,9 @@ Button* IconButton(Node& parent, const char* name, const char* picture, Vec2 anc
     n->rect().SetPlaced(anchor, position, {104, 104});
     auto* image = n->AddComponent<Image>();
     image->picture = picture;
-    return n->AddComponent<Button>();
+    auto* button = n->AddComponent<Button>();
+    n->AddComponent<PlayButtonSound>();
+    return button;
 }
 
 Button* ToggleButton(Node& parent, const char* name, const char* key, float x) {
@@ -55,7 +58,9 @@ Button* ToggleButton(Node& parent, const char* name, const char* key, float x) {
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;
-    return n->AddComponent<Button>();
+    auto* button = n->AddComponent<Button>();
+    n->AddComponent<PlayButtonSound>();
+    return button;
 }
 
 void BuildStoryPage(Node& page, Node& panels) {
@@ -129,7 +134,8 @@ void UIStoryModeOverlayController::Awake() {
     communication = node()->GetComponent<ServerCommunication>();
     if (!communication)
         communication = node()->AddComponent<ServerCommunication>();
-    // Background music comes with the audio settings; until then the map is quiet.
+    if (AudioController* audio = AudioController::Instance())
+        audio->ResumeGameMusic();
     if (auto* b = node()->Find("OptionsButton"))
         if (auto* button = b->GetComponent<Button>())
             options_ = button->onClick.Subscribe(
@@ -149,15 +155,18 @@ void UIStoryModeOverlayController::Awake() {
     ShowPage(true);
 }
 
+void UIStoryModeOverlayController::OnDestroy() {
+    // The game room has sounds of its own; the map's music waits for the next map.
+    if (AudioController* audio = AudioController::Current())
+        audio->PauseGameMusic();
+}
+
 void UIStoryModeOverlayController::OnOptionsButton() {
-    // The options panel arrives with the menus; until then the button opens nothing.
-    if (Templates::Has(InterfaceFactory::kOptionsPanel))
-        InterfaceFactory::Shared().CreateOptionsPanel();
+    Menus::OpenOptions(*node());
 }
 
 void UIStoryModeOverlayController::OnRankingButton() {
-    if (Templates::Has(InterfaceFactory::Shared().rankingPanel))
-        InterfaceFactory::Shared().CreateRankingPanel();
+    Menus::OpenRanking(*node());
 }
 
 void UIStoryModeOverlayController::ShowStoryPage() {
@@ -208,6 +217,7 @@ void Build(Node& root) {
     overlayLayer->sortingOrder = 2;
     IconButton(*overlay, "OptionsButton", "StoryMode/button_options", {0, 1}, {76, -76});
     IconButton(*overlay, "RankingButton", "StoryMode/button_ranking", {1, 1}, {-76, -76});
+    Menus::AddProfileView(*overlay);
     Node* toggle = overlay->AddChild("PageToggle");
     toggle->rect().SetPlaced({0.5f, 0}, {0, 62}, {620, 84});
     ToggleButton(*toggle, "StoryButton", "menu_story_mode", -156);

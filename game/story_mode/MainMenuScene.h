@@ -9,9 +9,9 @@ class Button;
 class ServerCommunication;
 class World;
 
-// The buttons over the world map: options and ranking (their panels come from the
-// interface factory once they exist) and the toggle between the story map and the
-// multiplayer page.
+// The buttons over the world map: options and ranking, the player's face, nick and
+// money between them, and the toggle between the story map and the multiplayer page.
+// The map's music plays while the overlay is there.
 class UIStoryModeOverlayController : public Behaviour {
   public:
     ServerCommunication* communication = nullptr;
@@ -25,6 +25,7 @@ class UIStoryModeOverlayController : public Behaviour {
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
 
   private:
     void ShowPage(bool story);
@@ -39,7 +40,8 @@ class UIStoryModeOverlayController : public Behaviour {
 //       MapScrollView        Content (the world: picture and Level_0 .. Level_24), clouds
 //       Fog, WorldInfoPanel
 //     MultiplayerPage
-//     Overlay                OptionsButton, RankingButton, PageToggle/{Story,Multiplayer}Button
+//     Overlay                OptionsButton, UI_ProfileView, RankingButton,
+//                            PageToggle/{Story,Multiplayer}Button, the menus' panels
 //   Panels                   the world-opening curtain and the menus' panels
 namespace MainMenuScene {
 void Build(Node& root);

@@ -9,9 +9,25 @@ if(TARGET game_server_client_tests)
     target_compile_definitions(game_server_client_tests PRIVATE VELMORA_HAS_SERVER=1)
   endif()
 endif()
-# The start-up's login answers come from the same scripted loopback server.
+# The menus' tests open panels that talk to a scripted loopback server and to the
+# real velmora-server.
+if(TARGET game_menus_tests)
+  if(TARGET velmora_httplib)
+    target_link_libraries(game_menus_tests PRIVATE velmora_httplib)
+  endif()
+  if(TARGET velmora-server)
+    add_dependencies(game_menus_tests velmora-server)
+    target_compile_definitions(game_menus_tests PRIVATE VELMORA_HAS_SERVER=1)
+  endif()
+endif()
+# The start-up's login answers come from the same scripted loopback server; a new
+# player's first starts talk to the real velmora-server.
 if(TARGET game_startup_tests AND TARGET velmora_httplib)
   target_link_libraries(game_startup_tests PRIVATE velmora_httplib)
+endif()
+if(TARGET game_startup_tests AND TARGET velmora-server)
+  add_dependencies(game_startup_tests velmora-server)
+  target_compile_definitions(game_startup_tests PRIVATE VELMORA_HAS_SERVER=1)
 endif()
 # The device account asks the real velmora-server and a scripted one.
 if(TARGET game_social_tests)

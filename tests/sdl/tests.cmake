@@ -10,6 +10,11 @@ if(TARGET sdl_game_room_tests)
     target_compile_definitions(sdl_game_room_tests PRIVATE VELMORA_HAS_SERVER=1)
   endif()
 endif()
+# The menus' screenshots draw the game's panels and answer the ranking from a
+# scripted loopback server.
+if(TARGET sdl_menus_tests)
+  target_link_libraries(sdl_menus_tests PRIVATE velmora_game velmora_httplib)
+endif()
 # The menus' screenshots draw the real scenes too.
 if(TARGET sdl_story_mode_tests)
   target_link_libraries(sdl_story_mode_tests PRIVATE velmora_game)

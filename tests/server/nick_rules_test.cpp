@@ -30,6 +30,9 @@ TEST(NickRules, VerdictsForTypedNicks) {
         {"Ala\xff", NickVerdict::Malformed},          // not UTF-8
         {"Ala\xe2\x80\x8b", NickVerdict::Malformed},  // zero-width space
         {"😀Ala", NickVerdict::Malformed},
+        {"\u0410la", NickVerdict::Malformed},  // a Cyrillic capital among Latin letters
+        {"Ivan_\u0418\u0432\u0430\u043d", NickVerdict::Malformed},  // two alphabets
+        {"Ala\u200f", NickVerdict::Malformed},                      // a right-to-left mark
         {"bad", NickVerdict::Offensive},
         {"BAD_boy", NickVerdict::Offensive},
         {"b.a.d", NickVerdict::Offensive},

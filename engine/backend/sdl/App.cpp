@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Settings.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/OpenUrl.h"
 #include "engine/ui/EventSystem.h"
 
 namespace velmora {
@@ -52,6 +53,8 @@ SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)) {
         // Typed text flows only while an input field has focus (a phone shows its
         // keyboard then).
         SDL_StopTextInput();
+        // Links leave through the desktop's browser; an off-screen app opens nothing.
+        UrlOpener::Set([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     }
     // The layout's backdrop where the scene draws nothing: the deep violet of the look.
     renderer_->backgroundColor = SDL_Color{0x1d, 0x10, 0x3f, 0xff};

@@ -25,6 +25,7 @@
 #include "game/game_room/LevelData.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/localization/LanguageController.h"
+#include "game/menus/Menus.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/PlayerData.h"
 #include "game/player_state/PreferencesStore.h"
@@ -58,6 +59,9 @@ class GameRoomSceneTest : public ::testing::Test {
         SetDeviceLanguageOverride("en");
         GameRoomScene::SetComputerPlaysLocalSeat(false);
         GameRoomScene::Register(app.world());
+        // The panels the game shows over the room, the rate-app panel at a level's end
+        // among them, registered as the game registers them.
+        Menus::RegisterTemplates();
     }
     void TearDown() override {
         GameRoomScene::SetComputerPlaysLocalSeat(false);
@@ -182,6 +186,20 @@ class GameRoomSceneTest : public ::testing::Test {
                 return room && room != old && !(overlay && overlay->Busy());
             },
             5));
+    }
+
+    // The first completed level asks for a rating over the summary; the player says
+    // "Later" on the panel where it is drawn, and the summary is there again.
+    void SayLaterToTheRateAppPanel() {
+        const std::string later = "UI_RateAppPanel/Card/LaterButton";
+        ASSERT_TRUE(app.AdvanceUntil([&] { return app.TryFind(later); }, 2))
+            << "no rate-app panel over the summary";
+        // Pressed once it has faded in and takes touches.
+        ASSERT_TRUE(app.AdvanceUntil(
+            [&] { return app.IsTouchable(later) && app.Get<Button>(later)->IsInteractable(); }, 2));
+        ASSERT_TRUE(app.Tap(later));
+        ASSERT_TRUE(app.AdvanceUntil([&] { return !app.TryFind("UI_RateAppPanel"); }, 2));
+        EXPECT_FALSE(Record().gameRated) << "later is not a rating";
     }
 
     void ExpectNoErrors() {
@@ -401,6 +419,7 @@ TEST_F(ComputerOnlyLevel, ReachesTheSummaryAndPaysNothing) {
 
     // Continue after a lost Normal level: the same level again, in a new room.
     Node* oldRoom = app.Find("GameRoom");
+    SayLaterToTheRateAppPanel();
     app.Advance(1);
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryLose/Content/ContinueButton"));
     NextRoom();
@@ -431,6 +450,7 @@ TEST_F(GameRoomSceneTest, AHumanWinsOnTheRealButtonsAndContinuesToTheNextLevel) 
     EXPECT_EQ(saved.currentLevelTransition, 0);
     ExpectNoErrors();
 
+    SayLaterToTheRateAppPanel();
     app.Advance(1);
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryWin/Content/ContinueButton"));
     NextRoom();
@@ -453,6 +473,7 @@ TEST_F(GameRoomSceneTest, RestartReplaysTheLevelJustPlayed) {
     ASSERT_EQ(SummaryName(), "UI_SummaryStoryWin");
     EXPECT_EQ(Record().currentLevel, 4);
     EXPECT_EQ(Record().currentLevelTransition, 1);
+    SayLaterToTheRateAppPanel();
     app.Advance(1);
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryWin/Content/RestartButton"));
     NextRoom();

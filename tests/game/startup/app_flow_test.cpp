@@ -32,7 +32,8 @@ class PlayerAtTheDevice {
         auto* engine = app_.Get<GameRoomController>("GameRoom");
         BottomPanel* panel = app_.Get<BottomPanel>("GameRoom/BottomPanel");
         auto* board = app_.Get<SentencePanelController>("GameRoom/SentencePanel");
-        if (!engine || !panel || !board || engine->IsLevelOver() || engine->InGamePlayers().empty() ||
+        if (!engine || !panel || !board || engine->IsLevelOver() ||
+            engine->InGamePlayers().empty() ||
             engine->CurrentPlayer() != engine->InGamePlayers().front().get())
             return false;
         UIWheel* wheel = UIWheel::GetWheel();
@@ -67,8 +68,8 @@ class PlayerAtTheDevice {
         }
         InputButtons* buttons = panel->bottomPanel;
         if (buttons->IsVisible() && buttons->raycaster->enabled()) {
-            if (engine->InGamePlayers().front()->Money() == 0 && buttons->_spinButton->interactable &&
-                spins_ < 6)
+            if (engine->InGamePlayers().front()->Money() == 0 &&
+                buttons->_spinButton->interactable && spins_ < 6)
                 return app_.Tap(kPanel + "InputButtons/SpinButton");
             return app_.Tap(kPanel + "InputButtons/SolveButton");
         }
@@ -108,6 +109,7 @@ TEST_F(StartupTest, FromTheLoadingScreenThroughTheMapIntoALevelAndBack) {
     };
     bool won = false;
     int games = 0;
+    std::vector<int> askedToRate;
     for (; games < 40 && !won; ++games) {
         PlayerAtTheDevice player(app);
         for (int frame = 0; frame < app.FramesFor(600) && summary().empty(); ++frame)
@@ -115,14 +117,23 @@ TEST_F(StartupTest, FromTheLoadingScreenThroughTheMapIntoALevelAndBack) {
                 app.StepFrame();
         ASSERT_FALSE(summary().empty()) << "no summary";
         won = summary() == "UI_SummaryStoryWin";
+        app.Advance(2);
+        // Some level ends ask for a rating over the summary: "Later", where it is drawn.
+        if (app.TryFind("UI_RateAppPanel")) {
+            askedToRate.push_back(games + 1);
+            ASSERT_TRUE(app.Tap("UI_RateAppPanel/Card/LaterButton"));
+            ASSERT_TRUE(app.AdvanceUntil([&] { return !app.TryFind("UI_RateAppPanel"); }, 2));
+        }
         if (!won) {
-            app.Advance(2);
             ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryLose/Content/RestartButton"));
             ASSERT_TRUE(app.AdvanceUntil([&] { return summary().empty() && !OverlayUp(); }, 5));
         }
     }
     ASSERT_TRUE(won) << games << " games lost";
-    app.Advance(2);
+    ASSERT_FALSE(askedToRate.empty());
+    EXPECT_EQ(askedToRate.front(), 1) << "the first level played asks for a rating";
+    for (int game : askedToRate)
+        EXPECT_EQ(game % 2, 1) << "then every second one";
     ASSERT_TRUE(app.Tap("Panels/UI_SummaryStoryWin/Content/ContinueButton"));
     ASSERT_TRUE(ReachScene("MainMenu", 5)) << Scene();
 

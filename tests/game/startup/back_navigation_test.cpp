@@ -2,9 +2,12 @@
 // the game after saving; in a level it asks first.
 #include "StartupFixture.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "game/game_room/GameEndPermissions.h"
 #include "game/game_room/GameRoomController.h"
+#include "game/menus/AvatarPicker.h"
 #include "game/player_state/PreferencesStore.h"
 #include "game/player_state/SaveDate.h"
 #include "game/startup/BackManager.h"
@@ -113,6 +116,58 @@ TEST_F(BackTest, OnTheMapBackClosesThePanelOnTopFirstThenLeavesAfterSaving) {
     Back();
     EXPECT_TRUE(Application::quitRequested());
     EXPECT_EQ(Saved().money, 4321);
+}
+
+TEST_F(BackTest, TheMenusPanelsCloseOnBackTopmostFirst) {
+    OpenMap();
+    const std::string overlay = "MainMenu/Overlay/";
+    auto pressable = [&](const std::string& path) {
+        return app.AdvanceUntil(
+            [&] {
+                auto* b = app.TryFind(path) ? app.Get<Button>(path) : nullptr;
+                return b && b->IsInteractable() && app.IsTouchable(path);
+            },
+            3);
+    };
+    ASSERT_TRUE(pressable(overlay + "OptionsButton"));
+    ASSERT_TRUE(app.Tap(overlay + "OptionsButton"));
+    ASSERT_TRUE(pressable(overlay + "UI_Options/Card/AvatarButton"));
+    ASSERT_TRUE(app.Tap(overlay + "UI_Options/Card/AvatarButton"));
+    auto* picker = app.world().FindComponent<UIPickAvatarPanel>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(app.AdvanceUntil([&] { return picker->Ready(); }, 2));
+    // The face picker over the options: back closes the picker only.
+    Back();
+    ASSERT_TRUE(app.AdvanceUntil([&] { return !app.TryFind(overlay + "UI_PickAvatarPanel"); }, 2));
+    EXPECT_NE(app.TryFind(overlay + "UI_Options"), nullptr);
+
+    // The nick panel over the options, the same.
+    ASSERT_TRUE(pressable(overlay + "UI_Options/Card/NickButton"));
+    ASSERT_TRUE(app.Tap(overlay + "UI_Options/Card/NickButton"));
+    ASSERT_TRUE(pressable(overlay + "UI_NickPanel/Card/CloseButton"));
+    Back();
+    ASSERT_TRUE(app.AdvanceUntil([&] { return !app.TryFind(overlay + "UI_NickPanel"); }, 2));
+    EXPECT_NE(app.TryFind(overlay + "UI_Options"), nullptr);
+
+    Back();
+    ASSERT_TRUE(app.AdvanceUntil([&] { return !app.TryFind(overlay + "UI_Options"); }, 2));
+    EXPECT_FALSE(Application::quitRequested()) << "three presses, three panels";
+    Back();
+    EXPECT_TRUE(Application::quitRequested());
+}
+
+TEST_F(BackTest, TheRateAppPanelOverALevelTakesBackBeforeTheLevel) {
+    OpenMap();
+    ASSERT_TRUE(app.Tap(LevelPath(0)));
+    ASSERT_TRUE(ReachScene("GameRoom", 4));
+    GameEndPermissions::ShowRateAppPanel();  // as the end of a level opens it
+    app.Advance(0.5);
+    Back();
+    ASSERT_TRUE(app.AdvanceUntil([&] { return !app.TryFind("UI_RateAppPanel"); }, 2));
+    EXPECT_EQ(app.TryFind("Panels/UI_LeaveLevelPanel"), nullptr) << "the level is not left";
+    EXPECT_FALSE(Record().gameRated);
+    Back();
+    EXPECT_TRUE(app.IsActive("Panels/UI_LeaveLevelPanel"));
 }
 
 TEST_F(BackTest, InALevelBackAsksBeforeLeaving) {

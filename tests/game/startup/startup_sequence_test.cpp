@@ -3,11 +3,11 @@
 // and a login that succeeds. Every branch ends on the map.
 #include "StartupFixture.h"
 
-#include "engine/scene/Templates.h"
+#include "engine/ui/InputField.h"
 #include "game/game_room/InterfaceFactory.h"
+#include "game/scenes/LoadingSceneController.h"
 #include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/ServerClientFixture.h"
-#include "game/scenes/LoadingSceneController.h"
 
 namespace velmora {
 namespace {
@@ -95,39 +95,47 @@ TEST_F(StartupSequenceTest, APlatformThatCancelsThreeTimesEndsInTheMenu) {
     EXPECT_TRUE(Record().userId.empty());
 }
 
-// The nick panel comes with the menus; a stand-in shows what the start-up asks of it.
-class NickPanelStandIn : public Behaviour, public IRegisterPanel {
-  public:
-    static inline std::function<void()> finished;
-    static inline int opened = 0;
-    static inline bool closeButton = true;
-    void Setup(std::function<void()> callback, bool closeEnabled) override {
-        ++opened;
-        finished = std::move(callback);
-        closeButton = closeEnabled;
-    }
-};
-
 TEST_F(StartupSequenceTest, ANewPlayerSeesTheNickPanelBeforeTheMenu) {
+    // The server knows nobody, whatever is asked.
     ScriptedServer server;
     server.Answer(200, R"({"result":-1,"err_code":0})");
     ServerClientSettings::SetServerUrlOverride(server.BaseUrl());
-    Templates::Register(InterfaceFactory::kRegisterPanel, [](Node& parent) {
-        Node* n = parent.AddChild(InterfaceFactory::kRegisterPanel);
-        n->AddComponent<NickPanelStandIn>();
-        return n;
-    });
-    NickPanelStandIn::opened = 0;
+    network->Set(NetworkReachability::ReachableViaLocalAreaNetwork);
     Start();
-    ASSERT_TRUE(AdvanceWithNetwork([] { return NickPanelStandIn::opened > 0; }, 8)) << EventList();
-    Templates::Unregister(InterfaceFactory::kRegisterPanel);
-    EXPECT_FALSE(NickPanelStandIn::closeButton);
+    const std::string panel = "Panels/UI_NickPanel";
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return app.TryFind(panel) != nullptr; }, 8))
+        << EventList();
+    EXPECT_FALSE(app.IsActive(panel + "/Card/CloseButton")) << "no way round the nick";
     EXPECT_EQ(Record().playerName, "ADA LOVELACE") << "the platform's name, in capitals";
     EXPECT_EQ(Record().userId, "42") << "the platform id's digits";
+    app.Advance(0.5);
+    EXPECT_EQ(app.Get<InputField>(panel + "/Card/InputField")->text(), "ADA LOVELACE")
+        << "proposed as the nick";
     app.Advance(5);
     EXPECT_EQ(Scene(), "LoadingScene") << "the menu waits for the nick";
-    NickPanelStandIn::finished();
+    EXPECT_FALSE(WaitingPanelUp());
+
+    // The back key leaves the panel without a nick: the game asks the server once more,
+    // and without an account plays offline rather than asking again.
+    auto logins = [&] {
+        int n = 0;
+        for (const auto& seen : server.Seen())
+            n += seen.t == 1;
+        return n;
+    };
+    ASSERT_EQ(logins(), 1);
+    Application::ReportBack();
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return logins() == 2; }, 4));
+    ASSERT_TRUE(AdvanceWithNetwork(
+        [&] {
+            return Controller() &&
+                   Controller()->stage() == LoadingSceneController::Stage::GoingToMenu;
+        },
+        4));
     ASSERT_TRUE(ReachScene("MainMenu", 6));
+    EXPECT_EQ(logins(), 2);
+    EXPECT_EQ(app.TryFind(panel), nullptr) << "the nick panel is asked for once a run";
+    EXPECT_EQ(server.SeenCount(), 2) << "no registration was sent";
 }
 
 TEST_F(StartupSequenceTest, ASuccessfulLoginSavesTheRecordAndOpensTheMenuThreeSecondsLater) {

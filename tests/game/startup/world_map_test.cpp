@@ -287,8 +287,13 @@ TEST_F(WorldMapTest, ThePageToggleShowsTheMultiplayerPageAndBack) {
     EXPECT_TRUE(app.IsActive("MainMenu/MultiplayerPage"));
     ASSERT_TRUE(app.Tap("MainMenu/Overlay/PageToggle/StoryButton"));
     EXPECT_TRUE(app.IsActive("MainMenu/StoryModePage"));
-    // The options and ranking buttons are there to press; their panels come later.
-    EXPECT_TRUE(app.Tap("MainMenu/Overlay/OptionsButton"));
+    // The options and ranking buttons open their panels; back closes each.
+    ASSERT_TRUE(app.Tap("MainMenu/Overlay/OptionsButton"));
+    app.Advance(0.5);
+    EXPECT_NE(app.TryFind("MainMenu/Overlay/UI_Options"), nullptr);
+    Application::ReportBack();
+    app.Advance(1.0);
+    EXPECT_EQ(app.TryFind("MainMenu/Overlay/UI_Options"), nullptr);
     EXPECT_TRUE(app.Tap("MainMenu/Overlay/RankingButton"));
     for (const auto& line : log.Lines())
         EXPECT_NE(line.level, LogLevel::Error) << line.text;

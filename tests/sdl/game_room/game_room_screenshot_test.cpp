@@ -19,6 +19,7 @@
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/localization/LanguageController.h"
 #include "game/localization/Locales.h"
+#include "game/menus/Menus.h"
 #include "game/room_panels/BottomPanel.h"
 #include "game/room_panels/InputButtons.h"
 #include "game/wheel/UIWheel.h"
@@ -47,6 +48,8 @@ class GameRoomScreens : public ::testing::Test {
         // The puzzle, the opponents' names and pictures all come from these.
         Random::Seed(3, 4);
         GameRoomScene::Register(app->world());
+        // The panels the game shows over the room, as the game registers them.
+        Menus::RegisterTemplates();
         ASSERT_TRUE(app->world().LoadScene("GameRoom"));
     }
     void TearDown() override {
@@ -200,6 +203,12 @@ class GameRoomScreens : public ::testing::Test {
         ASSERT_TRUE(Tap("GameRoom/BottomPanel/SolvingKeyboard/OkButton"));
         ASSERT_TRUE(
             AdvanceUntil([&] { return app->world().Find("Panels/UI_SummaryStoryWin"); }, 2));
+        // The first level done asks for a rating over the summary; "Later" leaves the
+        // summary as it was.
+        ASSERT_TRUE(AdvanceUntil([&] { return app->world().Find("UI_RateAppPanel"); }, 2));
+        Advance(0.5);
+        ASSERT_TRUE(Tap("UI_RateAppPanel/Card/LaterButton"));
+        ASSERT_TRUE(AdvanceUntil([&] { return !app->world().Find("UI_RateAppPanel"); }, 2));
         Advance(3.5);
         at("game_room_summary");
     }

@@ -151,8 +151,9 @@ using test::ServerProcess;
 
 // The desktop gets an account of its own from the server on its first start and keeps
 // it: in the production identity mode, where every request must carry the token of
-// its account, the new player is registered with the desktop user's name and logged
-// in; the next start logs in with the same account.
+// its account, the new player is asked for a nick (autoplay takes the proposed one,
+// the desktop user's name), registered and logged in; the next start logs in with the
+// same account without asking.
 TEST(VelmoraProgram, SignsInWithADeviceAccountOfItsOwn) {
     test::TempDir dir;
     const fs::path key = dir.path() / "identity.key";
@@ -165,10 +166,10 @@ TEST(VelmoraProgram, SignsInWithADeviceAccountOfItsOwn) {
     std::string firstFile;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ProgramRun r =
-            Velmora(data.path(), "VELMORA_SERVER_URL=" + server.BaseUrl(), "--frames 2000");
+        ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=" + server.BaseUrl(),
+                               "--autoplay --frames 2000");
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.err.find("registering the nick") != std::string::npos, run == 0) << r.err;
+        EXPECT_EQ(r.err.find("asking for a nick") != std::string::npos, run == 0) << r.err;
         EXPECT_NE(r.err.find("Game server: logged in"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("cannot log in"), std::string::npos) << r.err;
         auto text = Files::ReadAll(account);

@@ -4,6 +4,7 @@
 // (scripts/update_screenshots.sh story_mode redraws them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Random.h"
@@ -18,9 +19,10 @@
 #include "game/localization/LanguageController.h"
 #include "game/localization/Locales.h"
 #include "game/localization/StringTable.h"
+#include "game/menus/MenuWidgets.h"
 #include "game/player_state/UserPreferences.h"
-#include "game/social/GameServicesPlugin.h"
 #include "game/scenes/GameScenes.h"
+#include "game/social/GameServicesPlugin.h"
 #include "sdl/SdlTestUtil.h"
 #include "support/TestApp.h"
 
@@ -88,7 +90,7 @@ TEST_F(StoryModeScreens, TheMapsOfThreeWorlds) {
         float position;
         const char* name;
     } shots[] = {
-        {1, 0, 0, 0, "map_world_1_first_level"},   {1, 13, 1, 0.3f, "map_world_1_mini_boss"},
+        {1, 0, 0, 0, "map_world_1_first_level"},   {1, 13, 1, 0.36f, "map_world_1_mini_boss"},
         {12, 7, 0, 0.15f, "map_world_12_level_8"}, {12, 20, 0, 0.8f, "map_world_12_level_21"},
         {29, 24, 3, 1, "map_world_29_boss"},
     };
@@ -112,9 +114,40 @@ TEST_F(StoryModeScreens, TheCurtainThatOpensAWorld) {
 
 TEST_F(StoryModeScreens, AMiniBossSignWithItsCity) {
     Open("pl");
-    ShowMap(1, 13, 2, 0.3f);
+    ShowMap(1, 13, 2, 0.36f);  // the sign clear of the player's strip
     ExpectEverythingDrawn("sign");
     EXPECT_TRUE(test::MatchesReference(*app, "map_mini_boss_sign_pl"));
+}
+
+// The overlay with the player's strip between its corner buttons: a long nick with
+// accents and a large amount, each inside its box, and the strip clear of both buttons.
+TEST_F(StoryModeScreens, TheOverlayWithThePlayersFaceNickAndMoney) {
+    Open("pl");
+    Record().playerName = "GRZEGORZ BRZĘCZY";  // as long as a nick may be
+    Record().money = 12345678;
+    Record().playerGender = GENDER::FEMALE;
+    Record().playerAvatar = 4;
+    ShowMap(3, 6, 0, 0.2f);
+    ExpectEverythingDrawn("overlay");
+    const std::string strip = "MainMenu/Overlay/UI_ProfileView";
+    Node* view = app->world().Find(strip);
+    ASSERT_NE(view, nullptr);
+    for (const char* part : {"/Name", "/Money"}) {
+        Text* text = app->world().Find(strip + part)->GetComponent<Text>();
+        EXPECT_TRUE(MenuWidgets::TextFits(*text)) << text->text;
+        EXPECT_GE(text->fontSize, 18) << text->text;
+    }
+    EXPECT_EQ(app->world().Find(strip + "/Name")->GetComponent<Text>()->text, "GRZEGORZ BRZĘCZY");
+    const Rect r = view->WorldRect();
+    for (const char* button :
+         {"MainMenu/Overlay/OptionsButton", "MainMenu/Overlay/RankingButton"}) {
+        const Rect b = app->world().Find(button)->WorldRect();
+        const float gap = std::max(b.x - (r.x + r.width), r.x - (b.x + b.width));
+        EXPECT_GE(gap, 8) << button << " and the strip touch";
+    }
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.width, 720);
+    EXPECT_TRUE(test::MatchesReference(*app, "map_overlay_profile_pl"));
 }
 
 // Every text of these screens, in every language, fits the box it is drawn in.

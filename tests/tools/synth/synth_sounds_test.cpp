@@ -132,6 +132,10 @@ TEST(SynthSounds, WritesPlayableWavFilesOfSensibleLength) {
             EXPECT_GE(w.Seconds(), 8.0);
             EXPECT_LE(w.Seconds(), 16.0);
             EXPECT_LT(bytes.size(), 1'500'000u);
+        } else if (file == "map_music.wav") {
+            // Long enough under the map that the loop is not heard going round.
+            EXPECT_GE(w.Seconds(), 30.0);
+            EXPECT_LT(bytes.size(), 3'000'000u);
         } else {
             EXPECT_LE(w.Seconds(), 2.0) << "an effect should be short";
             EXPECT_LT(bytes.size(), 200'000u);
@@ -141,17 +145,20 @@ TEST(SynthSounds, WritesPlayableWavFilesOfSensibleLength) {
 
 TEST(SynthSounds, TheMusicLoopsWithoutASeam) {
     Synthesise(FreshDir("loop"));
-    Wav w = ReadWav(fs::path(VELMORA_BINARY_DIR) / "synth_sounds_test" / "loop" / "game_music.wav");
-    ASSERT_EQ(w.problem, "");
-    ASSERT_GT(w.samples.size(), 100u);
-    // Across the wrap the wave moves no more than it does between almost any two
-    // neighbours inside, so the loop point does not click.
-    std::vector<int> steps;
-    for (std::size_t i = 1; i < w.samples.size(); ++i)
-        steps.push_back(std::abs(w.samples[i] - w.samples[i - 1]));
-    std::sort(steps.begin(), steps.end());
-    const int usual = steps[steps.size() * 99 / 100];
-    EXPECT_LE(std::abs(w.samples.front() - w.samples.back()), usual);
+    for (const char* loop : {"game_music.wav", "map_music.wav"}) {
+        SCOPED_TRACE(loop);
+        Wav w = ReadWav(fs::path(VELMORA_BINARY_DIR) / "synth_sounds_test" / "loop" / loop);
+        ASSERT_EQ(w.problem, "");
+        ASSERT_GT(w.samples.size(), 100u);
+        // Across the wrap the wave moves no more than it does between almost any two
+        // neighbours inside, so the loop point does not click.
+        std::vector<int> steps;
+        for (std::size_t i = 1; i < w.samples.size(); ++i)
+            steps.push_back(std::abs(w.samples[i] - w.samples[i - 1]));
+        std::sort(steps.begin(), steps.end());
+        const int usual = steps[steps.size() * 99 / 100];
+        EXPECT_LE(std::abs(w.samples.front() - w.samples.back()), usual);
+    }
 }
 
 TEST(SynthSounds, SameSeedSameBytesAndTheSeedMatters) {
