@@ -26,6 +26,7 @@
 // ($XDG_DATA_HOME/velmora or ~/.local/share/velmora).
 
 #include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/io/Files.h"
+#include "engine/platform/CrashReport.h"
+#include "game/level_record/LevelRecord.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
@@ -83,7 +87,8 @@ std::string FirstScene(const World& world) {
 
 struct Options {
     std::string language;
-    long frames = 0;  // 0: run until closed
+    std::string record;  // --record FILE
+    long frames = 0;     // 0: run until closed
     bool autoplay = false;
     bool report = false;
     bool editorSignIn = false;
@@ -94,7 +99,7 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: velmora [--lang CODE] [--frames N [--screenshot FILE]] [--autoplay] [--report]\n"
-    "               [--editor-sign-in]\n"
+    "               [--editor-sign-in] [--record FILE]\n"
     "  --lang CODE        play in this language (\"pl\", \"de\", ...); also VELMORA_LANG\n"
     "  --frames N         end by itself after N drawn frames; also VELMORA_EXIT_AFTER_FRAMES\n"
     "  --screenshot FILE  with --frames: write the last drawn frame as a PNG\n"
@@ -103,6 +108,9 @@ constexpr const char* kUsage =
     "  --report           on exit, print start-up times, the longest frames of scene\n"
     "                     changes, peak memory and draw submissions; also VELMORA_REPORT=1\n"
     "  --editor-sign-in   sign in as the development account (tests)\n"
+    "  --record FILE      record the next level to FILE (velmora-tool replay FILE plays it\n"
+    "                     again); the last level is always kept as last_level.rec in the\n"
+    "                     data folder\n"
     "VELMORA_SERVER_URL points the game at a game server; without it the game plays "
     "offline.\n";
 
@@ -143,6 +151,8 @@ Options ParseOptions(int argc, char** argv) {
             } else {
                 o.frames = *n;
             }
+        } else if (a == "--record" && i + 1 < argc) {
+            o.record = argv[++i];
         } else if (a == "--screenshot" && i + 1 < argc && argv[i + 1][0]) {
             o.screenshot = argv[++i];
         } else if (a == "--editor-sign-in") {
@@ -338,6 +348,11 @@ int main(int argc, char** argv) {
     watch.exitAfter = options.frames;
     watch.keepSubmissions = options.report;
     PrepareRun(options);
+    velmora::CrashReport::Install(velmora::PersistentData::Path());
+    if (!options.record.empty())
+        velmora::LevelRecorder::RecordTo(options.record, true);
+    else
+        velmora::LevelRecorder::RecordTo(velmora::PersistentData::Path() / "last_level.rec", false);
 
 #ifdef VELMORA_HAS_SDL
     velmora::SdlAppOptions appOptions;

@@ -6,7 +6,7 @@ namespace velmora {
 
 // Advances the clocks of Time. The world calls it; nothing else should.
 class FrameLoop {
-public:
+  public:
     static void Reset() {
         double scale = Time::s_.timeScale;
         double fixed = Time::s_.fixedDeltaTime;
@@ -14,10 +14,16 @@ public:
         Time::s_.timeScale = scale;
         Time::s_.fixedDeltaTime = fixed;
     }
+    // The clocks as they stand, and put back (a replay starts where its recording did,
+    // so sums of frame times round the same way).
+    static detail::TimeState Save() { return Time::s_; }
+    static void Restore(const detail::TimeState& state) { Time::s_ = state; }
     static void BeginFrame(double realDelta, double maxDelta) {
         auto& s = Time::s_;
-        if (realDelta < 0) realDelta = 0;
-        if (realDelta > maxDelta) realDelta = maxDelta;
+        if (realDelta < 0)
+            realDelta = 0;
+        if (realDelta > maxDelta)
+            realDelta = maxDelta;
         s.unscaledDeltaTime = realDelta;
         s.realTime += realDelta;
         s.deltaTime = realDelta * s.timeScale;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace velmora {
 
@@ -77,6 +78,8 @@ struct HttpClient::Transfer {
     HttpCallback callback;
     std::string startError;  // set when the multi handle refused the transfer
     std::shared_ptr<HttpRequestToken::Ticket> ticket;
+    std::optional<HttpResult> stoodIn;  // the tap's answer, from frame `due`
+    std::int64_t due = 0;
 
     ~Transfer() {
         if (easy)
@@ -119,10 +122,32 @@ HttpClient::HttpClient() {
 HttpClient::~HttpClient() {
     auto* multi = static_cast<CURLM*>(multi_);
     for (auto& t : transfers_)
-        if (t->startError.empty())
+        if (t->startError.empty() && t->easy)
             curl_multi_remove_handle(multi, t->easy);
     transfers_.clear();
     curl_multi_cleanup(multi);
+}
+
+static HttpTap* gTap = nullptr;  // one for every client
+
+void HttpClient::SetTap(HttpTap* tap) {
+    gTap = tap;
+}
+
+bool HttpClient::StoodIn(std::unique_ptr<Transfer>& t, HttpRequestToken& token) {
+    if (!gTap)
+        return false;
+    std::int64_t due = Time::frameCount();
+    std::optional<HttpResult> answer = gTap->StandIn(t->url, due);
+    if (!answer)
+        return false;
+    t->stoodIn = std::move(answer);
+    t->due = due;
+    auto ticket = std::make_shared<HttpRequestToken::Ticket>();
+    t->ticket = ticket;
+    transfers_.push_back(std::move(t));
+    token = HttpRequestToken(ticket);
+    return true;
 }
 
 HttpRequestToken HttpClient::Post(const std::string& url, std::string body,
@@ -132,6 +157,8 @@ HttpRequestToken HttpClient::Post(const std::string& url, std::string body,
     t->url = url;
     t->requestBody = std::move(body);
     t->callback = std::move(callback);
+    if (HttpRequestToken token; StoodIn(t, token))
+        return token;
     t->easy = curl_easy_init();
     curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
     curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->requestBody.data());
@@ -146,6 +173,8 @@ HttpRequestToken HttpClient::Get(const std::string& url, const HttpHeaders& head
     auto t = std::make_unique<Transfer>();
     t->url = url;
     t->callback = std::move(callback);
+    if (HttpRequestToken token; StoodIn(t, token))
+        return token;
     t->easy = curl_easy_init();
     curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
     return Start(std::move(t), headers, timeouts, maxAnswerBytes);
@@ -192,7 +221,7 @@ HttpRequestToken HttpClient::Start(std::unique_ptr<Transfer> t, const HttpHeader
 }
 
 void HttpClient::Remove(Transfer* transfer) {
-    if (transfer->startError.empty())
+    if (transfer->startError.empty() && transfer->easy)
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
     std::erase_if(transfers_, [transfer](const auto& t) { return t.get() == transfer; });
 }
@@ -215,6 +244,12 @@ void HttpClient::Poll() {
     // or cancel requests, which changes the multi handle and our list.
     std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>> finished;
     for (size_t i = 0; i < transfers_.size();) {
+        if (transfers_[i]->stoodIn && transfers_[i]->due <= Time::frameCount()) {
+            HttpResult result = std::move(*transfers_[i]->stoodIn);
+            finished.emplace_back(std::move(transfers_[i]), std::move(result));
+            transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         if (transfers_[i]->startError.empty()) {
             ++i;
             continue;
@@ -263,6 +298,8 @@ void HttpClient::Poll() {
         if (ticket.cancelled)
             continue;
         ticket.done = true;
+        if (gTap)
+            gTap->Answered(transfer->url, result);
         if (transfer->callback)
             transfer->callback(result);
     }

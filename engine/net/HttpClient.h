@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,25 @@ struct HttpTimeouts {
 inline constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{1} << 20;
 
 using HttpCallback = std::function<void(const HttpResult&)>;
+
+// Sees every answer handed to a caller and, in a replay, stands in for the network
+// (level recordings). Set on all clients at once.
+class HttpTap {
+  public:
+    virtual ~HttpTap() = default;
+    // An answer is about to be handed to its caller.
+    virtual void Answered(const std::string& url, const HttpResult& result) {
+        (void)url;
+        (void)result;
+    }
+    // The answer to a request instead of the network, or none to send it out; handed
+    // over by the first Poll in or after frame `due` (Time::frameCount()).
+    virtual std::optional<HttpResult> StandIn(const std::string& url, std::int64_t& due) {
+        (void)url;
+        (void)due;
+        return std::nullopt;
+    }
+};
 
 // What a request returns. While it lives the callback may run (once); cancelling it
 // or letting it go out of scope guarantees the callback never runs, so an owner that
@@ -92,6 +112,7 @@ class HttpClient {
                                        std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes);
 
     void Poll();
+    static void SetTap(HttpTap* tap);
 
     // Blocks until one of the transfers has something to do or `maxSeconds` passed,
     // then returns without running callbacks. For tests and tools that drive the
@@ -103,6 +124,8 @@ class HttpClient {
 
   private:
     struct Transfer;
+    // A request the tap answers: no network.
+    bool StoodIn(std::unique_ptr<Transfer>& transfer, HttpRequestToken& token);
     HttpRequestToken Start(std::unique_ptr<Transfer> transfer, const HttpHeaders& headers,
                            HttpTimeouts timeouts, std::size_t maxAnswerBytes);
     void Remove(Transfer* transfer);

@@ -8,14 +8,15 @@
 namespace velmora {
 namespace {
 
-enum class Report { Back, FocusLost, FocusGained, Quit };
+enum class Pending { Back, FocusLost, FocusGained, Quit };
 
 struct State {
-    std::vector<Report> queue;
-    std::vector<Report> batch;
+    std::vector<Pending> queue;
+    std::vector<Pending> batch;
     std::int64_t backFrame = -1;
     bool focused = true;
     bool quitRequested = false;
+    std::function<void(Application::Report)> observer;
 };
 
 State& S() {
@@ -27,22 +28,27 @@ void Deliver() {
     State& s = S();
     s.batch.clear();
     s.batch.swap(s.queue);
-    for (Report r : s.batch) {
+    for (Pending r : s.batch) {
         switch (r) {
-            case Report::Back:
+            case Pending::Back:
+                if (s.observer)
+                    s.observer(Application::Report::Back);
                 s.backFrame = Time::frameCount();
                 Application::onBack().Invoke();
                 break;
-            case Report::FocusLost:
-            case Report::FocusGained: {
-                bool now = r == Report::FocusGained;
+            case Pending::FocusLost:
+            case Pending::FocusGained: {
+                bool now = r == Pending::FocusGained;
                 if (now == s.focused)
                     break;  // platforms repeat focus events; tell the game once
                 s.focused = now;
+                if (s.observer)
+                    s.observer(now ? Application::Report::FocusGained
+                                   : Application::Report::FocusLost);
                 Application::onFocus().Invoke(now);
                 break;
             }
-            case Report::Quit:
+            case Pending::Quit:
                 Application::onQuit().Invoke();
                 break;
         }
@@ -79,13 +85,17 @@ bool Application::quitRequested() {
 }
 
 void Application::ReportBack() {
-    S().queue.push_back(Report::Back);
+    S().queue.push_back(Pending::Back);
 }
 void Application::ReportFocus(bool focused) {
-    S().queue.push_back(focused ? Report::FocusGained : Report::FocusLost);
+    S().queue.push_back(focused ? Pending::FocusGained : Pending::FocusLost);
 }
 void Application::ReportQuit() {
-    S().queue.push_back(Report::Quit);
+    S().queue.push_back(Pending::Quit);
+}
+
+void Application::SetObserver(std::function<void(Report)> observer) {
+    S().observer = std::move(observer);
 }
 
 Subscription Application::AttachTo(World& world) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Event.h"
 
 namespace velmora {
@@ -33,6 +35,9 @@ class Application {
     static void ReportQuit();
     // Delivers what was reported in the world's Input phase while the token lives.
     [[nodiscard]] static Subscription AttachTo(World& world);
+    // Sees every report as it is delivered (recorders): the back key, or focus.
+    enum class Report { Back, FocusLost, FocusGained };
+    static void SetObserver(std::function<void(Report)> observer);
     // Forgets reports and flags (between tests).
     static void Reset();
 };

@@ -59,23 +59,26 @@ void EventSystem::OnDisable() {
     queue_.clear();
 }
 
-void EventSystem::PointerDown(Vec2 position) {
-    queue_.push_back({Kind::Down, position, {}});
+void EventSystem::PointerDown(Vec2 position, bool fromGame) {
+    queue_.push_back({Kind::Down, position, {}, fromGame});
 }
-void EventSystem::PointerMove(Vec2 position) {
-    queue_.push_back({Kind::Move, position, {}});
+void EventSystem::PointerMove(Vec2 position, bool fromGame) {
+    queue_.push_back({Kind::Move, position, {}, fromGame});
 }
-void EventSystem::PointerUp(Vec2 position) {
-    queue_.push_back({Kind::Up, position, {}});
+void EventSystem::PointerUp(Vec2 position, bool fromGame) {
+    queue_.push_back({Kind::Up, position, {}, fromGame});
+}
+void EventSystem::Queue(InputEvent event) {
+    queue_.push_back(std::move(event));
 }
 void EventSystem::TextInput(std::string utf8) {
-    queue_.push_back({Kind::Text, {}, std::move(utf8)});
+    queue_.push_back({Kind::Text, {}, std::move(utf8), false});
 }
 void EventSystem::KeyBackspace() {
-    queue_.push_back({Kind::Backspace, {}, {}});
+    queue_.push_back({Kind::Backspace, {}, {}, false});
 }
 void EventSystem::KeySubmit() {
-    queue_.push_back({Kind::Submit, {}, {}});
+    queue_.push_back({Kind::Submit, {}, {}, false});
 }
 
 bool EventSystem::Tap(const Node* node) {
@@ -134,6 +137,8 @@ void EventSystem::Process() {
     queue.clear();
     queue.swap(queue_);
     for (auto& q : queue) {
+        if (observer)
+            observer(q);
         switch (q.kind) {
             case Kind::Down:
                 HandleDown(q.position);
@@ -147,14 +152,20 @@ void EventSystem::Process() {
             case Kind::Text:
                 if (InputField* f = focused_.Get())
                     f->Append(q.text);
+                else
+                    onKey.Invoke(KeyInput{KeyInput::Kind::Text, q.text});
                 break;
             case Kind::Backspace:
                 if (InputField* f = focused_.Get())
                     f->Backspace();
+                else
+                    onKey.Invoke(KeyInput{KeyInput::Kind::Backspace, {}});
                 break;
             case Kind::Submit:
                 if (InputField* f = focused_.Get())
                     f->Submit();
+                else
+                    onKey.Invoke(KeyInput{KeyInput::Kind::Submit, {}});
                 break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,25 @@ namespace velmora {
 
 class InputField;
 class World;
+
+// Input as the event system queues it. `fromGame` marks input a control made itself
+// (a key turned into a press of the key drawn on screen): a recording leaves it out,
+// since the replayed key makes it again.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Text, Backspace, Submit };
+    Kind kind = Kind::Down;
+    Vec2 position;
+    std::string text;
+    bool fromGame = false;
+};
+
+// A key that no input field took: typed text (UTF-8, one character or a composed
+// one, " " for the space bar), Enter or Backspace.
+struct KeyInput {
+    enum class Kind { Text, Submit, Backspace };
+    Kind kind = Kind::Text;
+    std::string text;
+};
 
 // One hit of a raycast: the node of the graphic and its draw layer.
 struct RaycastHit {
@@ -45,13 +65,22 @@ class EventSystem : public UiElement {
     // Two clicks on the same node within this much real time count as a double click.
     double doubleClickTime = 0.3;
 
-    void PointerDown(Vec2 position);
-    void PointerMove(Vec2 position);
-    void PointerUp(Vec2 position);
+    void PointerDown(Vec2 position, bool fromGame = false);
+    void PointerMove(Vec2 position, bool fromGame = false);
+    void PointerUp(Vec2 position, bool fromGame = false);
     // Typed text (UTF-8) and keys for the focused input field.
     void TextInput(std::string utf8);
     void KeyBackspace();
     void KeySubmit();
+    // Queues any input (a replay hands recorded input back in here).
+    void Queue(InputEvent event);
+
+    // Keys while no input field has focus go here, in the Input phase. While anybody
+    // listens, the back-end keeps typed text flowing.
+    Event<const KeyInput&> onKey;
+    bool WantsKeys() const { return focusedField() != nullptr || onKey.HandlerCount() > 0; }
+    // Every input handled, in order, as it is handled (recorders).
+    std::function<void(const InputEvent&)> observer;
 
     // Press and release at the node's centre on screen, both handled in the next
     // frame's Input phase (a harness that wants the press seen by Update handlers
@@ -77,12 +106,8 @@ class EventSystem : public UiElement {
     void OnDisable() override;
 
   private:
-    enum class Kind { Down, Move, Up, Text, Backspace, Submit };
-    struct Queued {
-        Kind kind;
-        Vec2 position;
-        std::string text;
-    };
+    using Kind = InputEvent::Kind;
+    using Queued = InputEvent;
     void HandleDown(Vec2 p);
     void HandleMove(Vec2 p);
     void HandleUp(Vec2 p);

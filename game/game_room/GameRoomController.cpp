@@ -317,6 +317,7 @@ void GameRoomController::ProcessPlayerMove() {
     if (!current)
         return;
     InGamePlayerLocal& player = *current;
+    onPlayerMove.Invoke(player);
     IGameRoomBottomPanel& panel = Panel();
     const bool human = !player.IsBot();
     // A copy: handing on lets the player overwrite its result while this one is used.

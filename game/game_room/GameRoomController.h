@@ -46,6 +46,8 @@ class GameRoomController : public Behaviour {
     std::function<float()> roomTimeLeft;   // online: the room's time left, seconds
     // Runs once the board is solved, after the bottom panel is cleared.
     std::function<void()> levelCompletedHandler;
+    // Every step a player reports, as it is taken up (logs, recordings).
+    Event<const InGamePlayerLocal&> onPlayerMove;
 
     // The level played; set before the first frame.
     void SetGameInfo(GameInfo info) { gameInfo = std::move(info); }

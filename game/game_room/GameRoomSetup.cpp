@@ -86,6 +86,8 @@ std::string GameRoomSetup::ProgressionName02(const ILevelData& d, const Question
 }
 
 Question GameRoomSetup::LoadQuestion(const ILevelData& d) {
+    if (questionOverride)
+        return *questionOverride;
     if (questionSource)
         return questionSource(d);
     if (auto* online = dynamic_cast<const OnlineLevelData*>(&d))

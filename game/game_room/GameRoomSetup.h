@@ -51,6 +51,8 @@ class GameRoomSetup : public Behaviour {
     // Online modes: sends the local player's step to the room before the engine applies
     // it (becomes the engine's moveProcessPreprocessor).
     std::function<void()> localMoveSender;
+    // The puzzle of every room set up while it is set, whatever the mode (replays).
+    static inline std::optional<Question> questionOverride;
     ISocialDirectory* social = nullptr;
     const AvatarsManager* avatars = nullptr;
     NamesManager* names = nullptr;

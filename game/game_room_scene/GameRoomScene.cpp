@@ -22,10 +22,12 @@
 #include "game/game_room_scene/LeaveLevelPanel.h"
 #include "game/game_room/LevelData.h"
 #include "game/game_room/LevelEnd.h"
+#include "game/level_record/LevelRecord.h"
 #include "game/localization/LanguageController.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/room_panels/BottomPanel.h"
+#include "game/room_panels/RoomKeys.h"
 #include "game/room_panels/RoomWallet.h"
 #include "game/room_panels/UI_ActionNotification.h"
 #include "game/room_panels/UI_BottomPanelMessages.h"
@@ -159,6 +161,10 @@ bool ComputerPlaysLocalSeat() {
     return computerLocalSeat;
 }
 
+void SetQuestionOverride(std::optional<Question> question) {
+    GameRoomSetup::questionOverride = std::move(question);
+}
+
 void Register(World& world) {
     RegisterTemplates();
     world.RegisterScene(std::string(kSceneName), Build);
@@ -173,6 +179,8 @@ void Build(Node& root) {
     }
 
     Node* room = AddCanvas(root, std::string(kRoomNode), 0);
+    // Before anything of the room draws a random number or reads the clock.
+    room->AddComponent<LevelRecorder>();
     Node* background = AddStretched(*room, "Background");
     auto* backdrop = background->AddComponent<Image>();
     backdrop->picture = "Backgrounds/game_room";
@@ -223,7 +231,11 @@ void Build(Node& root) {
     auto* levelEnd = room->AddComponent<GameRoomLevelEnd>();
     levelEnd->loadScene = [](std::string_view name) { GameRoomSceneController::LoadScene(name); };
 
+    auto* keys = room->AddComponent<RoomKeys>();
+    keys->panel = panel;
+
     scene->engine = engine;
+    scene->keys = keys;
     scene->setup = setup;
     scene->levelEnd = levelEnd;
     scene->bottomPanel = panel;
@@ -300,6 +312,9 @@ void GameRoomSceneController::OnRestart() {
 }
 
 void GameRoomSceneController::OnBackAction() {
+    // A keyboard over the room goes first (its cancel, as the player would press it).
+    if (RoomKeys* k = keys.Get(); k && k->CloseTopmost())
+        return;
     World* world = World::Current();
     if (!world || !world->HasScene(kMainMenuScene)) {
         // Without a menu to go back to, back leaves the game, as the map does.

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Weak.h"
 #include "game/common/GameType.h"
+#include "game/content/Question.h"
 #include "game/startup/BackManager.h"
 
 namespace velmora {
@@ -16,6 +19,7 @@ class GameRoomLevelEnd;
 class GameRoomSetup;
 class ILevelData;
 class LanguageController;
+class RoomKeys;
 class SentencePanelController;
 class StoryModeLevelData;
 class World;
@@ -70,6 +74,9 @@ void Register(World& world);
 // the computer, so a level runs to its end with nobody at the device.
 void SetComputerPlaysLocalSeat(bool on);
 bool ComputerPlaysLocalSeat();
+// The puzzle every room plays until cleared, instead of the questions files' next one
+// (a replay, a test of a language whose puzzles are not shipped yet).
+void SetQuestionOverride(std::optional<Question> question);
 // Builds the room under a scene root. Plays Globals.levelData, or the player's
 // current story level when nobody set one.
 void Build(Node& root);
@@ -86,6 +93,7 @@ class GameRoomSceneController : public Behaviour, public IBackAction {
     GameRoomLevelEnd* levelEnd = nullptr;
     BottomPanel* bottomPanel = nullptr;
     SentencePanelController* board = nullptr;
+    WeakRef<RoomKeys> keys;
 
     // The description the next load of the room plays. Continue: the level the story
     // progress stands at now (the next game of the same level, or the next level);

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Settings.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/InputRecorder.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/EventSystem.h"
 
@@ -50,8 +51,8 @@ SdlApp::SdlApp(SdlAppOptions options) : options_(std::move(options)) {
         SDL_GetWindowSize(window_, &ww, &wh);
         Resize({static_cast<float>(ww), static_cast<float>(wh)},
                {static_cast<float>(pw), static_cast<float>(ph)});
-        // Typed text flows only while an input field has focus (a phone shows its
-        // keyboard then).
+        // Typed text flows only while something takes it (a phone shows its keyboard
+        // then).
         SDL_StopTextInput();
         // Links leave through the desktop's browser; an off-screen app opens nothing.
         UrlOpener::Set([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
@@ -260,7 +261,7 @@ void SdlApp::Frame(double measured) {
     if (step) {
         if (paused_)
             pauseDelivered_ = true;
-        world_.Step(DeltaFor(measured));
+        world_.Step(InputRecorder::Pace(DeltaFor(measured), 1.0 / options_.framesPerSecond));
         ++stepped_;
         if (!screenshot_.empty()) {
             screenshotOk_ = SaveScreenshot(screenshot_);
@@ -343,7 +344,9 @@ void SdlApp::UpdateTextInput() {
     if (offscreen_)
         return;
     auto* es = EventSystem::Current();
-    bool want = es && es->focusedField();
+    // A focused field, or a screen that takes keys from a physical keyboard (where
+    // text input would open an on-screen keyboard, only the field).
+    bool want = es && (es->focusedField() || (es->WantsKeys() && !SDL_HasScreenKeyboardSupport()));
     if (want == textInput_)
         return;
     textInput_ = want;
