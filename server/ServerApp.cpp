@@ -28,6 +28,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     std::unique_ptr<ServerApp> app(new ServerApp());
     try {
         app->store_ = OpenStore(config.db, config.dbConnections);
+        app->roomStore_ = OpenRoomStore(config.db, config.dbConnections);
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
@@ -87,14 +88,23 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
                           [devices](int op, std::string_view body, std::string_view) {
                               return devices->Handle(op, body);
                           });
-    // Rooms and moves are answered by their own service; until it is wired in, every
-    // operation there is refused the common way.
-    app->http_->AddScript("VelmoraGameController",
-                          [logRequests](int op, std::string_view, std::string_view) {
-                              if (logRequests)
-                                  LogRequest("VelmoraGameController", op, RoomOperationName(op));
-                              return ServiceReply{400, Refusal(RefusalCode::kUnknownOperation)};
-                          });
+    RoomOptions rooms;
+    rooms.matchWaitSeconds = config.matchWaitSeconds;
+    rooms.turnSeconds = config.turnSeconds;
+    rooms.fillBots = config.fillBots;
+    rooms.botStepSeconds = config.botStepSeconds;
+    rooms.roomKeepSeconds = config.roomKeepSeconds;
+    // Another process may write a shared PostgreSQL: kept answers are checked there.
+    rooms.soleWriter = config.db.starts_with("sqlite:");
+    app->rooms_ = std::make_unique<RoomService>(*app->roomStore_, *app->identity_, rooms);
+    RoomService* roomService = app->rooms_.get();
+    app->http_->AddScript(
+        "VelmoraGameController",
+        [roomService, logRequests](int op, std::string_view body, std::string_view token) {
+            if (logRequests)
+                LogRequest("VelmoraGameController", op, RoomOperationName(op));
+            return roomService->Handle(op, body, token);
+        });
     return app;
 }
 
@@ -104,8 +114,10 @@ ServerApp::~ServerApp() {
 
 bool ServerApp::Start() {
     ranking_->StartBackground();
+    rooms_->StartBackground();
     if (http_->Start())
         return true;
+    rooms_->StopBackground();
     ranking_->StopBackground();
     return false;
 }
@@ -113,6 +125,13 @@ bool ServerApp::Start() {
 void ServerApp::Stop() {
     if (http_)
         http_->Stop();
+    if (rooms_) {
+        rooms_->StopBackground();
+        if (rooms_->CachedAnswers() + rooms_->StoreAnswers() > 0)
+            ServerLog::Info("rooms: " + std::to_string(rooms_->CachedAnswers()) +
+                            " answers from the kept copy, " +
+                            std::to_string(rooms_->StoreAnswers()) + " from the store");
+    }
     if (ranking_)
         ranking_->StopBackground();
 }

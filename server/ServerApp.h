@@ -7,6 +7,8 @@
 #include "server/Identity.h"
 #include "server/NickRules.h"
 #include "server/Ranking.h"
+#include "server/RoomStore.h"
+#include "server/Rooms.h"
 #include "server/ServerConfig.h"
 #include "server/Store.h"
 #include "server/UserServices.h"
@@ -31,6 +33,7 @@ class ServerApp {
 
     AccountStore& Store() { return *store_; }
     Ranking& Rankings() { return *ranking_; }
+    RoomService& Rooms() { return *rooms_; }
 
   private:
     ServerApp() = default;
@@ -40,6 +43,8 @@ class ServerApp {
     std::unique_ptr<IdentityCheck> identity_;
     std::unique_ptr<Ranking> ranking_;
     std::unique_ptr<UserServices> users_;
+    std::unique_ptr<RoomStore> roomStore_;
+    std::unique_ptr<RoomService> rooms_;
     std::unique_ptr<GameServer> http_;
 };
 

@@ -115,6 +115,26 @@ bool Apply(ServerConfig& c, const std::string& key, const std::string& value, st
             error = "log-requests: yes or no, not " + value;
             return false;
         }
+    } else if (key == "match-wait" || key == "match_wait") {
+        return number(0, 3600, c.matchWaitSeconds);
+    } else if (key == "turn-seconds" || key == "turn_seconds") {
+        return number(15, 86400 * 7, c.turnSeconds);
+    } else if (key == "room-keep" || key == "room_keep") {
+        return number(60, 86400 * 365, c.roomKeepSeconds);
+    } else if (key == "bot-step-ms" || key == "bot_step_ms") {
+        int ms = 0;
+        if (!number(0, 60000, ms))
+            return false;
+        c.botStepSeconds = ms / 1000.0;
+    } else if (key == "fill-bots" || key == "fill_bots") {
+        if (value == "on")
+            c.fillBots = true;
+        else if (value == "off")
+            c.fillBots = false;
+        else {
+            error = "fill-bots: on or off, not " + value;
+            return false;
+        }
     } else if (key == "seed") {
         return number(0, 100000000, c.seedAccounts);
     } else {
@@ -170,6 +190,11 @@ std::string ServerUsage() {
            "  --rank-snapshot SECONDS     how often the ranking places are recounted at most (5;\n"
            "                              a slow recount waits 100 times its length)\n"
            "  --log-requests yes|no       one log line per request, naming its operation (no)\n"
+           "  --match-wait SECONDS        a room of two or three starts after (10)\n"
+           "  --turn-seconds SECONDS      a turn's deadline; clients see 10 less (55)\n"
+           "  --fill-bots on|off          computer seats fill rooms short of people (on)\n"
+           "  --bot-step-ms MS            pause between two steps of a computer seat (2000)\n"
+           "  --room-keep SECONDS         finished rooms are removed after (86400)\n"
            "  --seed N                    add N made-up accounts and exit\n";
 }
 

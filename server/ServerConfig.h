@@ -44,6 +44,18 @@ struct ServerConfig {
     int rankSnapshotSeconds = 5;
     // One log line per request that reaches a script, naming its operation.
     bool logRequests = false;
+    // Rooms of the fast game. A room starts with four seats, or with two once its first
+    // seat has waited matchWaitSeconds.
+    int matchWaitSeconds = 10;
+    // The server's deadline of a turn; clients are told this less a margin, so that
+    // their own time-out reaches us before ours.
+    int turnSeconds = 55;
+    // Computer seats fill a room that starts with fewer than four people.
+    bool fillBots = true;
+    // Finished rooms are removed after this long.
+    int roomKeepSeconds = 86400;
+    // Seconds between two steps of a computer seat.
+    double botStepSeconds = 2.0;
     // --seed N: add N made-up accounts and exit (load tests and benchmarks).
     int64_t seedAccounts = 0;
     // An operator's command instead of serving ("accounts flagged", "tokens revoke 12").

@@ -9,10 +9,11 @@
 #include "engine/scene/Bind.h"
 #include "engine/scene/Templates.h"
 #include "game/game_room/GameRoomAvatar.h"
+#include "game/game_room/RoomTexts.h"
 #include "game/game_room/RoomWheel.h"
 #include "game/game_room/SentencePanelBoard.h"
 #include "game/localization/LanguageController.h"
-#include "game/game_room/RoomTexts.h"
+#include "game/rules/TurnRules.h"
 
 namespace velmora {
 namespace {
@@ -60,11 +61,6 @@ class NoWheel final : public IGameRoomWheel {
 NoBottomPanel gNoBottomPanel;
 NoWheel gNoWheel;
 NullGameRoomBoard gNoBoard;
-
-int ClampToMoney(std::int64_t value) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
-}
 
 const std::string& GetString(std::string_view key) {
     return LanguageController::Instance().GetString(key);
@@ -203,28 +199,15 @@ bool GameRoomController::ConsonantExists() const {
 
 bool GameRoomController::CanBuyVowel() const {
     auto* p = CurrentPlayer();
-    return active_buy_vowel_button && p && p->Money() >= vowel_price && VowelExists();
+    return p && rules::CanBuyVowel(active_buy_vowel_button, p->Money(), VowelExists());
 }
 
 bool GameRoomController::CanSpinWheel() const {
-    return show_spin_button && ConsonantExists();
+    return rules::CanSpinWheel(show_spin_button, ConsonantExists());
 }
 
 int GameRoomController::MoneyAfterLosingField(const WheelPiece& piece, int money) {
-    switch (piece.cashType) {
-        case CashType::Bankrupt:
-            return 0;
-        case CashType::MinusPercent: {
-            // Single precision on purpose: players and the server agree on these results.
-            const float kept =
-                (static_cast<float>(piece.Value()) / 100.f) * static_cast<float>(money);
-            return ClampToMoney(static_cast<std::int64_t>(std::floor(kept)));
-        }
-        case CashType::MinusCash:
-            return ClampToMoney(static_cast<std::int64_t>(money) - piece.Value());
-        default:
-            return std::max(money, 0);
-    }
+    return rules::MoneyAfterLosingField(piece.cashType, piece.Value(), money);
 }
 
 // ---------------------------------------------------------------------------------
@@ -252,7 +235,7 @@ void GameRoomController::SetNextTurn() {
         if (auto* ai = dynamic_cast<IPlayerAI*>(previous))
             ai->DisableAI();
 
-    turn = turn + 1 >= static_cast<int>(inGamePlayers.size()) ? 0 : turn + 1;
+    turn = rules::NextTurn(turn, static_cast<int>(inGamePlayers.size()));
     Log::Info("NEXT PLAYER_" + std::to_string(turn) + " >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
 
     InGamePlayerLocal& player = *inGamePlayers[static_cast<size_t>(turn)];
@@ -514,12 +497,12 @@ void GameRoomController::ConsonantChosen(InGamePlayerLocal& player, const std::s
     } else {
         if (wheel_prize.cashType == CashType::Hint) {
             if (IGameRoomWallet* wallet = wallet_.Get()) {
-                wallet->AddHints(n);
+                wallet->AddHints(rules::HintsAfterConsonant(wheel_prize.cashType, n));
                 wallet->SavePreferences();
             }
-        } else if (wheel_prize.cashType == CashType::Cash) {
-            player.SetMoney(ClampToMoney(static_cast<std::int64_t>(player.Money()) +
-                                         static_cast<std::int64_t>(n) * wheel_prize.Value()));
+        } else {
+            player.SetMoney(rules::MoneyAfterConsonant(wheel_prize.cashType, wheel_prize.Value(), n,
+                                                       player.Money()));
         }
         if (player.IsBot())
             ShowMessage(player.PlayerName(), RoomTexts::Earned(wheel_prize, n));

@@ -121,6 +121,8 @@ class GameRoomController : public Behaviour {
 
     void ProcessPlayerMove();
     void SetNextTurn();
+    // Ends the level where it stands (an online room that finished without us).
+    void EndLevelNow() { OnLevelCompleted(); }
 
     // The input buttons.
     void OnClickVowelButton();

@@ -24,6 +24,7 @@
 #include "game/game_room/LevelEnd.h"
 #include "game/level_record/LevelRecord.h"
 #include "game/localization/LanguageController.h"
+#include "game/opponents/OnlineRoomSync.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/room_panels/BottomPanel.h"
@@ -229,6 +230,10 @@ void Build(Node& root) {
     auto* setup = room->AddComponent<GameRoomSetup>();
     setup->computerLocalSeat = computerLocalSeat;
     auto* levelEnd = room->AddComponent<GameRoomLevelEnd>();
+    // Online modes: the local moves go to the server room, the remote seats' come back.
+    room->AddComponent<OnlineRoomSync>()->loadScene = [](std::string_view name) {
+        GameRoomSceneController::LoadScene(name);
+    };
     levelEnd->loadScene = [](std::string_view name) { GameRoomSceneController::LoadScene(name); };
 
     auto* keys = room->AddComponent<RoomKeys>();

@@ -9,6 +9,16 @@ if(TARGET game_server_client_tests)
     target_compile_definitions(game_server_client_tests PRIVATE VELMORA_HAS_SERVER=1)
   endif()
 endif()
+
+# Online play runs the real velmora-server and game clients of its own.
+if(TARGET game_online_tests)
+  if(TARGET velmora_httplib)
+    target_link_libraries(game_online_tests PRIVATE velmora_httplib)
+  endif()
+  if(TARGET velmora-server)
+    add_dependencies(game_online_tests velmora-server)
+  endif()
+endif()
 # The menus' tests open panels that talk to a scripted loopback server and to the
 # real velmora-server.
 if(TARGET game_menus_tests)

@@ -54,8 +54,10 @@ TEST_F(HttpDb, BothScriptsAnswerAlsoUnderALanguagePrefix) {
     for (const char* path : {"/velmora.php?t=1", "/pl/velmora.php?t=1", "/pt-BR/velmora.php?t=1"})
         EXPECT_EQ(server.Post(path, Envelope("12").dump()).Json()["name"], "Ala") << path;
 
-    // The game-services script is there; its operations are refused the common way.
-    Reply game = server.Post("/VelmoraGameController.php?t=0", Envelope("12").dump());
+    // The rooms script answers with and without a prefix; t=3 is no operation there.
+    for (const char* path : {"/VelmoraGameController.php?t=0", "/pl/VelmoraGameController.php?t=0"})
+        EXPECT_GT(server.Post(path, Envelope("12").dump()).Json().value("room_id", 0), 0) << path;
+    Reply game = server.Post("/VelmoraGameController.php?t=3", Envelope("12").dump());
     EXPECT_GE(game.status, 400);
     EXPECT_LT(game.Json().value("result", 0), 0);
 

@@ -68,6 +68,16 @@ class ServerProcess {
     // "http://127.0.0.1:PORT/", empty when it did not come up.
     const std::string& BaseUrl() const { return url_; }
 
+    // Ends it at once, as a crash or the kernel would: no chance to finish anything.
+    void Kill() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
   private:
     void ReadAddress() {
         std::string text;

@@ -1,0 +1,368 @@
+#include "server/RoomStore.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <mutex>
+#include <string_view>
+#include <type_traits>
+
+#include "server/Store.h"
+
+namespace velmora::server {
+namespace {
+
+using Row = std::vector<std::string>;
+using Params = std::vector<std::string>;
+
+// Each entry moves the rooms' schema one version on; recorded apart from the
+// accounts' migrations so that either part can grow on its own.
+constexpr const char* kRoomMigrations[] = {
+    "CREATE TABLE IF NOT EXISTS rooms ("
+    " id BIGINT PRIMARY KEY,"
+    " language TEXT NOT NULL,"
+    " open INTEGER NOT NULL,"
+    " finished INTEGER NOT NULL,"
+    " version BIGINT NOT NULL,"
+    " due_ms BIGINT NOT NULL,"
+    " updated_ms BIGINT NOT NULL,"
+    " state TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS rooms_open ON rooms (language, open, id);"
+    "CREATE INDEX IF NOT EXISTS rooms_due ON rooms (finished, due_ms);"
+    "CREATE TABLE IF NOT EXISTS room_ids (next BIGINT NOT NULL);"
+    "INSERT INTO room_ids (next) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM room_ids);",
+};
+
+std::string WithNumberedParameters(std::string_view sql) {
+    std::string out;
+    int n = 0;
+    for (char c : sql) {
+        if (c == '?')
+            out += "$" + std::to_string(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+class SqliteRooms {
+  public:
+    explicit SqliteRooms(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError("sqlite: cannot open " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        Exec("PRAGMA journal_mode=WAL");
+        // A move is acknowledged once its transaction is in the log: a killed process
+        // loses nothing that way (the log is in the system's cache); only a power cut
+        // could, which FULL would guard against at a disk flush per move.
+        Exec("PRAGMA synchronous=NORMAL");
+    }
+    ~SqliteRooms() { sqlite3_close(db_); }
+
+    static constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
+    static constexpr const char* kForUpdate = "";
+
+    void Exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message ? message : "unknown error";
+            sqlite3_free(message);
+            throw StoreError(std::string("sqlite: ") + text);
+        }
+    }
+    std::vector<Row> Query(const std::string& sql, const Params& params) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        for (size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(),
+                              static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+        std::vector<Row> rows;
+        int rc = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Row row;
+            const int n = sqlite3_column_count(stmt);
+            for (int c = 0; c < n; ++c) {
+                const auto* text = sqlite3_column_text(stmt, c);
+                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+                                 static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        return rows;
+    }
+    void LockLanguage(const std::string&) {}  // BEGIN IMMEDIATE holds the one write lock
+    bool Recover() {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return true;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+class PostgresRooms {
+  public:
+    explicit PostgresRooms(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            throw StoreError("postgres: cannot connect: " + message);
+        }
+    }
+    ~PostgresRooms() { PQfinish(conn_); }
+
+    static constexpr const char* kBeginWrite = "BEGIN";
+    static constexpr const char* kForUpdate = " FOR UPDATE";
+
+    void Exec(const char* sql) { Query(sql, {}); }
+    std::vector<Row> Query(const std::string& sql, const Params& params) {
+        std::vector<const char*> values;
+        for (const auto& p : params)
+            values.push_back(p.c_str());
+        const std::string numbered = WithNumberedParameters(sql);
+        PGresult* r = params.empty()
+                          ? PQexec(conn_, numbered.c_str())
+                          : PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()),
+                                         nullptr, values.data(), nullptr, nullptr, 0);
+        const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            std::string message = PQerrorMessage(conn_);
+            PQclear(r);
+            throw StoreError("postgres: " + message);
+        }
+        std::vector<Row> rows;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            Row row;
+            for (int c = 0; c < PQnfields(r); ++c)
+                row.emplace_back(PQgetvalue(r, i, c), static_cast<size_t>(PQgetlength(r, i, c)));
+            rows.push_back(std::move(row));
+        }
+        PQclear(r);
+        return rows;
+    }
+    // Matching of one language waits for the other processes' matching of it.
+    void LockLanguage(const std::string& language) {
+        Query("SELECT pg_advisory_xact_lock(7341, hashtext(?))", {language});
+    }
+    bool Recover() {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            return false;
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            PQclear(PQexec(conn_, "ROLLBACK"));
+        return true;
+    }
+
+  private:
+    PGconn* conn_;
+};
+
+int64_t ToInt(const std::string& s) {
+    return std::atoll(s.c_str());
+}
+
+constexpr const char* kColumns = "id, language, open, finished, version, due_ms, updated_ms, state";
+
+RoomRow ToRoom(const Row& r) {
+    RoomRow room;
+    room.id = ToInt(r[0]);
+    room.language = r[1];
+    room.open = ToInt(r[2]) != 0;
+    room.finished = ToInt(r[3]) != 0;
+    room.version = ToInt(r[4]);
+    room.dueMs = ToInt(r[5]);
+    room.updatedMs = ToInt(r[6]);
+    room.state = r[7];
+    return room;
+}
+
+template <class Conn>
+class SqlRoomStore final : public RoomStore {
+  public:
+    SqlRoomStore(std::function<std::unique_ptr<Conn>()> open, int connections)
+        : pool_(std::move(open), std::max(1, connections)) {
+        WithConnection([](Conn& db) {
+            db.Exec(Conn::kBeginWrite);
+            db.Exec(
+                "CREATE TABLE IF NOT EXISTS room_schema_migrations (version BIGINT PRIMARY KEY)");
+            if constexpr (std::is_same_v<Conn, PostgresRooms>)
+                db.Query("SELECT pg_advisory_xact_lock(7341, 0)", {});
+            auto rows =
+                db.Query("SELECT COALESCE(MAX(version), 0) FROM room_schema_migrations", {});
+            const int64_t current = rows.empty() ? 0 : ToInt(rows[0][0]);
+            for (int64_t v = current + 1; v <= static_cast<int64_t>(std::size(kRoomMigrations));
+                 ++v) {
+                db.Exec(kRoomMigrations[v - 1]);
+                db.Query("INSERT INTO room_schema_migrations (version) VALUES (?)",
+                         {std::to_string(v)});
+            }
+            db.Exec("COMMIT");
+            return 0;
+        });
+    }
+
+    std::optional<RoomRow> Load(int64_t id) override {
+        return WithConnection([&](Conn& db) -> std::optional<RoomRow> {
+            auto rows = db.Query(std::string("SELECT ") + kColumns + " FROM rooms WHERE id = ?",
+                                 {std::to_string(id)});
+            if (rows.empty())
+                return std::nullopt;
+            return ToRoom(rows[0]);
+        });
+    }
+
+    std::optional<int64_t> Version(int64_t id) override {
+        return WithConnection([&](Conn& db) -> std::optional<int64_t> {
+            auto rows = db.Query("SELECT version FROM rooms WHERE id = ?", {std::to_string(id)});
+            if (rows.empty())
+                return std::nullopt;
+            return ToInt(rows[0][0]);
+        });
+    }
+
+    std::optional<RoomRow> Update(int64_t id,
+                                  const std::function<bool(RoomRow&)>& change) override {
+        auto writer = WriterTurn();
+        return WithConnection([&](Conn& db) -> std::optional<RoomRow> {
+            db.Exec(Conn::kBeginWrite);
+            auto rows = db.Query(
+                std::string("SELECT ") + kColumns + " FROM rooms WHERE id = ?" + Conn::kForUpdate,
+                {std::to_string(id)});
+            if (rows.empty()) {
+                db.Exec("COMMIT");
+                return std::nullopt;
+            }
+            RoomRow room = ToRoom(rows[0]);
+            if (change(room)) {
+                ++room.version;
+                Write(db, room);
+            }
+            db.Exec("COMMIT");
+            return room;
+        });
+    }
+
+    RoomRow Match(
+        const std::string& language,
+        const std::function<MatchChoice(std::vector<RoomRow>&, RoomRow&)>& choose) override {
+        return WithConnection([&](Conn& db) {
+            db.Exec(Conn::kBeginWrite);
+            db.LockLanguage(language);
+            auto rows = db.Query(std::string("SELECT ") + kColumns +
+                                     " FROM rooms WHERE language = ? AND open = 1 ORDER BY id" +
+                                     Conn::kForUpdate,
+                                 {language});
+            std::vector<RoomRow> open;
+            for (auto& r : rows)
+                open.push_back(ToRoom(r));
+            RoomRow fresh;
+            fresh.language = language;
+            const MatchChoice choice = choose(open, fresh);
+            RoomRow result;
+            if (choice.index >= 0 && choice.index < static_cast<int>(open.size())) {
+                result = open[static_cast<size_t>(choice.index)];
+                if (choice.write) {
+                    ++result.version;
+                    Write(db, result);
+                }
+            } else {
+                auto next =
+                    db.Query(std::string("SELECT next FROM room_ids") + Conn::kForUpdate, {});
+                fresh.id = next.empty() ? 1 : ToInt(next[0][0]);
+                db.Query("UPDATE room_ids SET next = ?", {std::to_string(fresh.id + 1)});
+                fresh.version = 1;
+                db.Query(
+                    std::string("INSERT INTO rooms (") + kColumns +
+                        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {std::to_string(fresh.id), fresh.language, fresh.open ? "1" : "0",
+                     fresh.finished ? "1" : "0", std::to_string(fresh.version),
+                     std::to_string(fresh.dueMs), std::to_string(fresh.updatedMs), fresh.state});
+                result = fresh;
+            }
+            db.Exec("COMMIT");
+            return result;
+        });
+    }
+
+    std::vector<int64_t> Due(int64_t nowMs, int limit) override {
+        return WithConnection([&](Conn& db) {
+            auto rows = db.Query(
+                "SELECT id FROM rooms WHERE finished = 0 AND due_ms > 0 AND due_ms <= ? "
+                "ORDER BY due_ms LIMIT ?",
+                {std::to_string(nowMs), std::to_string(limit)});
+            std::vector<int64_t> ids;
+            for (auto& r : rows)
+                ids.push_back(ToInt(r[0]));
+            return ids;
+        });
+    }
+
+    int64_t RemoveFinished(int64_t beforeMs) override {
+        return WithConnection([&](Conn& db) {
+            auto rows =
+                db.Query("DELETE FROM rooms WHERE finished = 1 AND updated_ms < ? RETURNING id",
+                         {std::to_string(beforeMs)});
+            return static_cast<int64_t>(rows.size());
+        });
+    }
+
+  private:
+    // SQLite has one writer at a time; threads that queue here wait their turn at
+    // once, where SQLite's own busy wait would sleep in growing steps (a second and
+    // more under load). PostgreSQL locks rows, so its writers go side by side.
+    std::unique_lock<std::mutex> WriterTurn() {
+        if constexpr (std::is_same_v<Conn, SqliteRooms>)
+            return std::unique_lock<std::mutex>(writeMutex_);
+        return {};
+    }
+
+    static void Write(Conn& db, const RoomRow& room) {
+        db.Query(
+            "UPDATE rooms SET open = ?, finished = ?, version = ?, due_ms = ?, updated_ms = ?, "
+            "state = ? WHERE id = ?",
+            {room.open ? "1" : "0", room.finished ? "1" : "0", std::to_string(room.version),
+             std::to_string(room.dueMs), std::to_string(room.updatedMs), room.state,
+             std::to_string(room.id)});
+    }
+
+    template <class Fn>
+    auto WithConnection(Fn&& body) {
+        auto lease = pool_.Acquire();
+        try {
+            return body(*lease);
+        } catch (...) {
+            if (!lease->Recover())
+                lease.Discard();
+            throw;
+        }
+    }
+
+    ConnectionPool<Conn> pool_;
+    std::mutex writeMutex_;
+};
+
+}  // namespace
+
+std::unique_ptr<RoomStore> OpenRoomStore(const std::string& url, int connections) {
+    if (url.starts_with("sqlite:")) {
+        std::string path = url.substr(7);
+        return std::make_unique<SqlRoomStore<SqliteRooms>>(
+            [path] { return std::make_unique<SqliteRooms>(path); }, connections);
+    }
+    if (url.starts_with("postgres://") || url.starts_with("postgresql://")) {
+        return std::make_unique<SqlRoomStore<PostgresRooms>>(
+            [url] { return std::make_unique<PostgresRooms>(url); }, connections);
+    }
+    throw StoreError("unknown database address scheme");
+}
+
+}  // namespace velmora::server
