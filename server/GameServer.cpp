@@ -97,6 +97,10 @@ void GameServer::AddScript(std::string name, ScriptHandler handler) {
     scripts_[std::move(name)] = std::move(handler);
 }
 
+void GameServer::AddGet(std::string prefix, GetHandler handler) {
+    gets_[std::move(prefix)] = std::move(handler);
+}
+
 ServiceReply GameServer::Route(std::string_view path, const std::string& t, const std::string& body,
                                const std::string& token) const {
     std::string script;
@@ -133,6 +137,22 @@ bool GameServer::Start() {
             res.set_header(kIdentityHeader, reply.identityToken);
         res.set_content(std::move(reply.body), "application/json");
     });
+
+    if (!gets_.empty())
+        http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            for (const auto& [prefix, handler] : gets_) {
+                if (!req.path.starts_with(prefix))
+                    continue;
+                GetRequest get{req.path, {}, req.get_header_value("Host")};
+                for (const auto& [key, value] : req.params)
+                    get.params.emplace(key, value);
+                GetReply reply = handler(get);
+                res.status = reply.status;
+                res.set_content(std::move(reply.body), reply.contentType);
+                return;
+            }
+            res.status = 404;
+        });
 
     // Refusals the library makes itself (oversized body, bad request line, no route)
     // get the same JSON envelope; an oversized body is a bad request like any other.

@@ -46,6 +46,20 @@ struct HttpOptions {
 using ScriptHandler =
     std::function<ServiceReply(int operation, std::string_view body, std::string_view token)>;
 
+// A plain GET (pictures, the friends graph's answers): the path, the query's values
+// and the Host the client asked for, which is how it reaches this server.
+struct GetRequest {
+    std::string path;
+    std::map<std::string, std::string, std::less<>> params;
+    std::string host;
+};
+struct GetReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+using GetHandler = std::function<GetReply(const GetRequest& request)>;
+
 // Splits "/velmora.php" or "/pl/velmora.php" into the script name; false for any other
 // path. Language prefixes look like "pl", "pt-BR" or "zh_TW".
 bool ParseScriptPath(std::string_view path, std::string& script);
@@ -59,6 +73,8 @@ class GameServer {
 
     // Register before Start(). Unknown scripts and operations get a refusal.
     void AddScript(std::string name, ScriptHandler handler);
+    // GETs of paths that begin with `prefix` ("/graph/"). Register before Start().
+    void AddGet(std::string prefix, GetHandler handler);
 
     // Binds and starts serving on a thread of its own; false when it cannot bind.
     bool Start();
@@ -75,6 +91,7 @@ class GameServer {
     HttpOptions options_;
     std::unique_ptr<HttpServer> http_;
     std::map<std::string, ScriptHandler, std::less<>> scripts_;
+    std::map<std::string, GetHandler, std::less<>> gets_;
     std::thread thread_;
     int port_ = 0;
 };

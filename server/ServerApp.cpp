@@ -28,6 +28,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     std::unique_ptr<ServerApp> app(new ServerApp());
     try {
         app->store_ = OpenStore(config.db, config.dbConnections);
+        app->friends_ = OpenFriendsStore(config.db, config.dbConnections);
         app->roomStore_ = OpenRoomStore(config.db, config.dbConnections);
     } catch (const std::exception& e) {
         error = e.what();
@@ -81,6 +82,18 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
                 LogRequest("velmora", op, UserOperationName(op));
             return users->Handle(op, body, token);
         });
+    app->friendsService_ = std::make_unique<FriendsService>(*app->friends_, *app->identity_,
+                                                            config.listen, config.port);
+    FriendsService* friends = app->friendsService_.get();
+    app->http_->AddScript(
+        FriendsService::kScript,
+        [friends, logRequests](int op, std::string_view body, std::string_view token) {
+            if (logRequests)
+                LogRequest(FriendsService::kScript, op, FriendsOperationName(op));
+            return friends->Handle(op, body, token);
+        });
+    app->http_->AddGet(FriendsService::kGraphPrefix,
+                       [friends](const GetRequest& request) { return friends->Graph(request); });
     // Desktops sign in with an account of their own device.
     auto devices = std::make_shared<DeviceAccounts>(
         config.identity == IdentityMode::Token ? config.identitySecret : std::string());

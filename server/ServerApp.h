@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "server/Friends.h"
+#include "server/FriendsStore.h"
 #include "server/GameServer.h"
 #include "server/Identity.h"
 #include "server/NickRules.h"
@@ -33,6 +35,7 @@ class ServerApp {
 
     AccountStore& Store() { return *store_; }
     Ranking& Rankings() { return *ranking_; }
+    FriendsStore& Friends() { return *friends_; }
     RoomService& Rooms() { return *rooms_; }
 
   private:
@@ -43,6 +46,8 @@ class ServerApp {
     std::unique_ptr<IdentityCheck> identity_;
     std::unique_ptr<Ranking> ranking_;
     std::unique_ptr<UserServices> users_;
+    std::unique_ptr<FriendsStore> friends_;
+    std::unique_ptr<FriendsService> friendsService_;
     std::unique_ptr<RoomStore> roomStore_;
     std::unique_ptr<RoomService> rooms_;
     std::unique_ptr<GameServer> http_;

@@ -19,6 +19,15 @@ using namespace velmora::server;
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
+    // "friends add NICK NICK [options]": make two players friends and exit.
+    std::vector<std::string> friendsAdd;
+    if (args.size() >= 4 && args[0] == "friends" && args[1] == "add") {
+        friendsAdd = {args[2], args[3]};
+        args.erase(args.begin(), args.begin() + 4);
+    } else if (!args.empty() && args[0] == "friends") {
+        std::fputs("usage: velmora-server friends add NICK NICK [--db URL ...]\n", stderr);
+        return 2;
+    }
     auto config = ParseServerConfig(args, error);
     if (!config) {
         bool help = error == ServerUsage();
@@ -50,6 +59,19 @@ int main(int argc, char** argv) {
     if (!app) {
         Log::Error("cannot open the database: " + error);
         return 1;
+    }
+    if (!friendsAdd.empty()) {
+        try {
+            if (!FriendsService::AddByNicks(app->Friends(), friendsAdd[0], friendsAdd[1], error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+        } catch (const std::exception& e) {
+            Log::Error(std::string("friends: ") + e.what());
+            return 1;
+        }
+        std::printf("%s and %s are friends\n", friendsAdd[0].c_str(), friendsAdd[1].c_str());
+        return 0;
     }
     if (config->seedAccounts > 0) {
         try {

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/World.h"
-#include "game/game_room/Events.h"
+#include "game/common/Events.h"
 #include "game/game_room/GameEndPermissions.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/GameRoomSetup.h"

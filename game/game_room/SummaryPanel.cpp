@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "game/game_room/Events.h"
+#include "game/common/Events.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/LevelEnd.h"
 #include "game/localization/LanguageController.h"

@@ -14,7 +14,7 @@
 #include "game/board/SolvingKeyboard.h"
 #include "game/board/VowelsKeyboard.h"
 #include "game/content/QuestionsManager.h"
-#include "game/game_room/Events.h"
+#include "game/common/Events.h"
 #include "game/game_room/GameRoomAvatar.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/GameRoomSetup.h"

@@ -10,6 +10,11 @@ if(TARGET sdl_game_room_tests)
     target_compile_definitions(sdl_game_room_tests PRIVATE VELMORA_HAS_SERVER=1)
   endif()
 endif()
+
+# The lobbies' screenshots draw the real panels of the game.
+if(TARGET sdl_lobbies_tests)
+  target_link_libraries(sdl_lobbies_tests PRIVATE velmora_game)
+endif()
 # The menus' screenshots draw the game's panels and answer the ranking from a
 # scripted loopback server.
 if(TARGET sdl_menus_tests)

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/ui/RuntimePictures.h"
 
 namespace velmora {
 namespace {
@@ -119,10 +120,15 @@ void PictureLibrary::Broken(Entry& e, std::string_view picture, const std::strin
 }
 
 bool PictureLibrary::IsVector(std::string_view picture) const {
+    if (RuntimePictures::Has(picture))
+        return false;
     return Find(picture).svg;
 }
 
 std::optional<Vec2> PictureLibrary::SizeOf(std::string_view picture) const {
+    // Downloaded pictures are never cached here: a new download may replace one.
+    if (RuntimePictures::Has(picture))
+        return RuntimePictures::Size(picture);
     Entry& e = Find(picture);
     if (!e.path || e.sized)
         return e.size;
@@ -146,6 +152,21 @@ std::optional<Vec2> PictureLibrary::SizeOf(std::string_view picture) const {
 }
 
 SDL_Surface* PictureLibrary::Load(std::string_view picture, int width, int height) const {
+    if (const std::string* bytes = RuntimePictures::Bytes(picture)) {
+        SDL_Surface* raw = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())))
+            raw = IMG_Load_RW(rw, 1);
+        if (!raw || raw->w <= 0 || raw->h <= 0) {
+            if (raw)
+                SDL_FreeSurface(raw);
+            Log::Warning("Picture " + std::string(picture) + ": cannot be decoded");
+            RuntimePictures::Remove(picture);
+            return nullptr;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(raw);
+        return rgba;
+    }
     auto job = LoadJob(picture, width, height);
     return job ? Finish(picture, job()) : nullptr;
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Graphic.h"
-#include "game/game_room/Events.h"
+#include "game/common/Events.h"
 #include "game/game_room/GameEndPermissions.h"
 #include "game/level_setup/Fixture.h"
 #include "game/player_state/Wallet.h"
