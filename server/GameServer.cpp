@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <memory>
 
-#include "server/HttpServer.h"
 #include "engine/core/Numbers.h"
+#include "server/HttpServer.h"
 #include "server/Identity.h"
 #include "server/ServerLog.h"
 
@@ -97,6 +97,10 @@ void GameServer::AddScript(std::string name, ScriptHandler handler) {
     scripts_[std::move(name)] = std::move(handler);
 }
 
+void GameServer::AddPathHandler(PathHandler handler) {
+    pathHandlers_.push_back(std::move(handler));
+}
+
 void GameServer::AddGet(std::string prefix, GetHandler handler) {
     gets_[std::move(prefix)] = std::move(handler);
 }
@@ -129,7 +133,37 @@ bool GameServer::Start() {
 
     // One catch-all route: the script and language prefix are split by hand, which is
     // cheaper than a regular expression per request.
-    http.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    // Handlers of their own paths first (the house-ad service), GET and POST alike.
+    auto servePath = [this](const httplib::Request& req, httplib::Response& res) {
+        for (const auto& handler : pathHandlers_)
+            if (auto reply =
+                    handler(req.method, req.path, req.body, req.get_header_value("Host"))) {
+                res.status = reply->status;
+                res.set_content(std::move(reply->body), reply->contentType);
+                return true;
+            }
+        return false;
+    };
+    // GETs: the path handlers, then the prefixed routes (pictures, the friends graph).
+    http.Get(".*", [this, servePath](const httplib::Request& req, httplib::Response& res) {
+        if (servePath(req, res))
+            return;
+        for (const auto& [prefix, handler] : gets_) {
+            if (!req.path.starts_with(prefix))
+                continue;
+            GetRequest get{req.path, {}, req.get_header_value("Host")};
+            for (const auto& [key, value] : req.params)
+                get.params.emplace(key, value);
+            GetReply reply = handler(get);
+            res.status = reply.status;
+            res.set_content(std::move(reply.body), reply.contentType);
+            return;
+        }
+        res.status = 404;
+    });
+    http.Post(".*", [this, servePath](const httplib::Request& req, httplib::Response& res) {
+        if (servePath(req, res))
+            return;
         ServiceReply reply = Route(req.path, req.get_param_value("t"), req.body,
                                    req.get_header_value(kIdentityHeader));
         res.status = reply.status;
@@ -137,22 +171,6 @@ bool GameServer::Start() {
             res.set_header(kIdentityHeader, reply.identityToken);
         res.set_content(std::move(reply.body), "application/json");
     });
-
-    if (!gets_.empty())
-        http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            for (const auto& [prefix, handler] : gets_) {
-                if (!req.path.starts_with(prefix))
-                    continue;
-                GetRequest get{req.path, {}, req.get_header_value("Host")};
-                for (const auto& [key, value] : req.params)
-                    get.params.emplace(key, value);
-                GetReply reply = handler(get);
-                res.status = reply.status;
-                res.set_content(std::move(reply.body), reply.contentType);
-                return;
-            }
-            res.status = 404;
-        });
 
     // Refusals the library makes itself (oversized body, bad request line, no route)
     // get the same JSON envelope; an oversized body is a bad request like any other.

@@ -3,9 +3,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "server/UserServices.h"
 
@@ -58,6 +60,15 @@ struct GetReply {
     std::string body;
     std::string contentType = "application/json";
 };
+// An answer of a handler that serves its own paths (the house-ad service).
+struct PathReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+// (method, path, body, Host header) → the answer, or nullopt when the path is not its own.
+using PathHandler = std::function<std::optional<PathReply>(
+    std::string_view method, std::string_view path, std::string_view body, std::string_view host)>;
 using GetHandler = std::function<GetReply(const GetRequest& request)>;
 
 // Splits "/velmora.php" or "/pl/velmora.php" into the script name; false for any other
@@ -73,6 +84,8 @@ class GameServer {
 
     // Register before Start(). Unknown scripts and operations get a refusal.
     void AddScript(std::string name, ScriptHandler handler);
+    // Asked first for every GET and POST; register before Start().
+    void AddPathHandler(PathHandler handler);
     // GETs of paths that begin with `prefix` ("/graph/"). Register before Start().
     void AddGet(std::string prefix, GetHandler handler);
 
@@ -91,6 +104,7 @@ class GameServer {
     HttpOptions options_;
     std::unique_ptr<HttpServer> http_;
     std::map<std::string, ScriptHandler, std::less<>> scripts_;
+    std::vector<PathHandler> pathHandlers_;
     std::map<std::string, GetHandler, std::less<>> gets_;
     std::thread thread_;
     int port_ = 0;

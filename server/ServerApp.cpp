@@ -28,6 +28,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     std::unique_ptr<ServerApp> app(new ServerApp());
     try {
         app->store_ = OpenStore(config.db, config.dbConnections);
+        app->adsStore_ = OpenAdsStore(config.db);
         app->friends_ = OpenFriendsStore(config.db, config.dbConnections);
         app->roomStore_ = OpenRoomStore(config.db, config.dbConnections);
     } catch (const std::exception& e) {
@@ -74,6 +75,20 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     http.maxHeaderBytes = static_cast<size_t>(config.maxHeaderBytes);
     http.maxWaitingConnections = static_cast<size_t>(config.maxWaitingConnections);
     app->http_ = std::make_unique<GameServer>(http);
+    AdsOptions ads;
+    ads.prefix = config.adsPrefix;
+    ads.publicUrl = config.adsPublicUrl;
+    ads.staticDir = std::string(VELMORA_SERVER_RESOURCES_DIR) + "/ads/static";
+    app->ads_ = std::make_unique<AdsService>(*app->adsStore_, ads);
+    app->http_->AddPathHandler(
+        [service = app->ads_.get()](std::string_view method, std::string_view path,
+                                    std::string_view body,
+                                    std::string_view host) -> std::optional<PathReply> {
+            auto reply = service->Handle(method, path, body, host);
+            if (!reply)
+                return std::nullopt;
+            return PathReply{reply->status, std::move(reply->body), std::move(reply->contentType)};
+        });
     UserServices* users = app->users_.get();
     const bool logRequests = config.logRequests;
     app->http_->AddScript(

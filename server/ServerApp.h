@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "server/AdsService.h"
+#include "server/AdsStore.h"
 #include "server/Friends.h"
 #include "server/FriendsStore.h"
 #include "server/GameServer.h"
@@ -35,6 +37,7 @@ class ServerApp {
 
     AccountStore& Store() { return *store_; }
     Ranking& Rankings() { return *ranking_; }
+    AdsStore& Ads() { return *adsStore_; }
     FriendsStore& Friends() { return *friends_; }
     RoomService& Rooms() { return *rooms_; }
 
@@ -46,6 +49,8 @@ class ServerApp {
     std::unique_ptr<IdentityCheck> identity_;
     std::unique_ptr<Ranking> ranking_;
     std::unique_ptr<UserServices> users_;
+    std::unique_ptr<AdsStore> adsStore_;
+    std::unique_ptr<AdsService> ads_;
     std::unique_ptr<FriendsStore> friends_;
     std::unique_ptr<FriendsService> friendsService_;
     std::unique_ptr<RoomStore> roomStore_;

@@ -115,6 +115,18 @@ bool Apply(ServerConfig& c, const std::string& key, const std::string& value, st
             error = "log-requests: yes or no, not " + value;
             return false;
         }
+    } else if (key == "ads-prefix" || key == "ads_prefix") {
+        if (value.empty() || value.front() != '/' || value.find("..") != std::string::npos) {
+            error = "ads-prefix: a path starting with /, not " + value;
+            return false;
+        }
+        c.adsPrefix = value;
+    } else if (key == "ads-public-url" || key == "ads_public_url") {
+        if (!value.starts_with("https://") && !value.starts_with("http://")) {
+            error = "ads-public-url: an http(s) address, not " + value;
+            return false;
+        }
+        c.adsPublicUrl = value;
     } else if (key == "match-wait" || key == "match_wait") {
         return number(0, 3600, c.matchWaitSeconds);
     } else if (key == "turn-seconds" || key == "turn_seconds") {
@@ -195,7 +207,11 @@ std::string ServerUsage() {
            "  --fill-bots on|off          computer seats fill rooms short of people (on)\n"
            "  --bot-step-ms MS            pause between two steps of a computer seat (2000)\n"
            "  --room-keep SECONDS         finished rooms are removed after (86400)\n"
-           "  --seed N                    add N made-up accounts and exit\n";
+           "  --seed N                    add N made-up accounts and exit\n"
+           "  --ads-prefix PATH           where the house-ad service answers (/ads/)\n"
+           "  --ads-public-url URL        address the house-ad answers name pictures by\n"
+           "                              (the request's own host)\n"
+           "velmora-server ads add|list|remove|report ...   manage house-ad campaigns\n";
 }
 
 std::optional<ServerConfig> ParseServerConfig(const std::vector<std::string>& args,

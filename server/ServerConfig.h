@@ -44,6 +44,10 @@ struct ServerConfig {
     int rankSnapshotSeconds = 5;
     // One log line per request that reaches a script, naming its operation.
     bool logRequests = false;
+    // Where the house-ad service answers, and the address its answers name pictures
+    // by (empty: the request's own host).
+    std::string adsPrefix = "/ads/";
+    std::string adsPublicUrl;
     // Rooms of the fast game. A room starts with four seats, or with two once its first
     // seat has waited matchWaitSeconds.
     int matchWaitSeconds = 10;

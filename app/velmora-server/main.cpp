@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "server/AdsCommand.h"
 #include "server/ServerApp.h"
 #include "server/ServerCommands.h"
 #include "server/ServerConfig.h"
@@ -18,6 +19,8 @@ using namespace velmora::server;
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "ads")
+        return RunAdsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     std::string error;
     // "friends add NICK NICK [options]": make two players friends and exit.
     std::vector<std::string> friendsAdd;

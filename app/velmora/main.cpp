@@ -11,7 +11,8 @@
 //                 SDL's dummy video driver, through the software renderer).
 //   --editor-sign-in  sign in as the development account instead of this device's
 //                 account on the game server (tests); also VELMORA_EDITOR_SIGN_IN=1.
-//   --autoplay    the nick proposed to a new player is taken, the glowing level of the
+//   --autoplay    the first-start consent dialog is declined, the nick proposed to a
+//                 new player is taken, the glowing level of the
 //                 map is started and the computer plays the local seat too, so a level
 //                 runs to its end with nobody at the keyboard; also VELMORA_AUTOPLAY=1.
 //   --fast-game   start in the fast online game's search (until the multiplayer menu
@@ -51,6 +52,7 @@
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/scene/World.h"
 #include "engine/ui/InputField.h"
+#include "game/ads/DesktopConsentHost.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/lobbies/FastGameScene.h"
 #include "game/menus/NickCheck.h"
@@ -287,12 +289,14 @@ void PrepareRun(const Options& o) {
     velmora::PlatformServiceFacade::UseEditorService(o.editorSignIn);
 }
 
-// With --autoplay nobody is at the device: a new player takes the nick the panel
+// With --autoplay nobody is at the device: the consent dialog is declined, a new
+// player takes the nick the panel
 // proposes (or leaves the panel when that nick cannot be sent or is refused), and on
 // the map the glowing level is started after a second, as a player would press it.
 class MapAutoplay : public velmora::Behaviour {
   protected:
     void Update() override {
+        DeclineConsent();
         TakeTheProposedNick();
         auto* map = velmora::World::Current()
                         ? velmora::World::Current()->FindComponent<velmora::StoryModeController>()
@@ -312,6 +316,13 @@ class MapAutoplay : public velmora::Behaviour {
     }
 
   private:
+    // Nobody is there to agree to anything: the first-start dialog gets "No, thanks".
+    void DeclineConsent() {
+        velmora::World* world = velmora::World::Current();
+        auto* consent = world ? world->FindComponent<velmora::ConsentPanel>() : nullptr;
+        if (consent && !consent->destroyPending())
+            consent->OnDecline();
+    }
     void TakeTheProposedNick() {
         velmora::World* world = velmora::World::Current();
         auto* nick = world ? world->FindComponent<velmora::NickController>() : nullptr;

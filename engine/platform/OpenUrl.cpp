@@ -22,6 +22,9 @@ void UrlOpener::Set(Opener opener) {
 }
 
 bool UrlOpener::IsWebAddress(std::string_view url) {
+    // Addresses often come from outside (ad servers); a sane address is never this long.
+    if (url.size() > 4096)
+        return false;
     std::string_view rest;
     if (url.starts_with("https://"))
         rest = url.substr(8);

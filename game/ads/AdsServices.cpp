@@ -1,11 +1,32 @@
 #include "game/ads/AdsServices.h"
 
+#include "game/ads/AdsController.h"
+#include "game/ads/DesktopConsentHost.h"
+#include "game/ads/EU_consent.h"
+
+namespace velmora {
+
+ConsentStatus HostConsent::Status() const {
+    return static_cast<ConsentStatus>(EU_consent::GetConsentStatus());
+}
+
+void DesktopAdvertising::Prepare() {
+    DesktopConsentHost::Install();
+    AdsController::Instance();
+}
+
+void DesktopAdvertising::Start() {
+    AdsController::Instance()->InitializeAds();
+}
+
+}  // namespace velmora
+
 namespace velmora::AdsServices {
 namespace {
 
 struct State {
-    std::shared_ptr<IConsentStatusSource> consent = std::make_shared<NotRequiredConsent>();
-    std::shared_ptr<IAdvertisingService> advertising = std::make_shared<NoAdvertising>();
+    std::shared_ptr<IConsentStatusSource> consent = std::make_shared<HostConsent>();
+    std::shared_ptr<IAdvertisingService> advertising = std::make_shared<DesktopAdvertising>();
     bool advertisingStarted = false;
 };
 
@@ -21,7 +42,7 @@ IConsentStatusSource& Consent() {
 }
 
 void InstallConsent(std::shared_ptr<IConsentStatusSource> source) {
-    S().consent = source ? std::move(source) : std::make_shared<NotRequiredConsent>();
+    S().consent = source ? std::move(source) : std::make_shared<HostConsent>();
 }
 
 IAdvertisingService& Advertising() {
@@ -29,7 +50,7 @@ IAdvertisingService& Advertising() {
 }
 
 void InstallAdvertising(std::shared_ptr<IAdvertisingService> service) {
-    S().advertising = service ? std::move(service) : std::make_shared<NoAdvertising>();
+    S().advertising = service ? std::move(service) : std::make_shared<DesktopAdvertising>();
 }
 
 void StartAdvertisingOnce() {

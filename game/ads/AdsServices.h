@@ -1,20 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
+
+#include "engine/platform/ConsentHost.h"
 
 namespace velmora {
 
-// Whether the data-protection consent lets the game go on, as the consent host says.
-enum class ConsentStatus : std::int32_t {
-    UNKNOWN = 0,
-    NOT_REQUIRED = 1,
-    REQUIRED = 2,
-    OBTAINED = 3
-};
-
-// Where the consent status comes from: the host activity on a phone. A desktop has no
-// consent form to show, so its source answers NOT_REQUIRED.
+// Where start-up reads whether the data-protection consent lets the game go on. The
+// game's source asks the run's consent host (EU_consent); tests and builds without a
+// consent form install their own.
 class IConsentStatusSource {
   public:
     virtual ~IConsentStatusSource() = default;
@@ -26,10 +20,18 @@ class NotRequiredConsent final : public IConsentStatusSource {
     ConsentStatus Status() const override { return ConsentStatus::NOT_REQUIRED; }
 };
 
-// The interstitial network. Until an ad network is plugged in, starting it does nothing.
+// The status the run's consent host reports (EU_consent::GetConsentStatus).
+class HostConsent final : public IConsentStatusSource {
+  public:
+    ConsentStatus Status() const override;
+};
+
+// The interstitial network. Prepare comes before the consent wait (the service's first
+// frame asks for the consent form), Start after it.
 class IAdvertisingService {
   public:
     virtual ~IAdvertisingService() = default;
+    virtual void Prepare() {}
     virtual void Start() = 0;
 };
 
@@ -38,7 +40,16 @@ class NoAdvertising final : public IAdvertisingService {
     void Start() override {}
 };
 
-// The run's consent source and ad network; null puts the desktop defaults back.
+// The desktop's: our own consent dialog as the consent host, and AdsController with
+// the house-ad interstitials.
+class DesktopAdvertising final : public IAdvertisingService {
+  public:
+    void Prepare() override;
+    void Start() override;
+};
+
+// The run's consent source and ad network; null puts the game's own (HostConsent,
+// DesktopAdvertising) back.
 namespace AdsServices {
 IConsentStatusSource& Consent();
 void InstallConsent(std::shared_ptr<IConsentStatusSource> source);

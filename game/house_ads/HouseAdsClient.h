@@ -4,12 +4,12 @@
 
 namespace velmora {
 
-// Our own cross-promotion client. Until it is built, starting it does nothing.
+// Our own cross-promotion client, started once at start-up.
 class IHouseAdsClient {
   public:
     virtual ~IHouseAdsClient() = default;
-    // `refreshSeconds`: how long a fetched placement stays valid.
-    virtual void Start(int refreshSeconds) = 0;
+    // `appId`: this game's id at the house-ad server.
+    virtual void Start(int appId) = 0;
 };
 
 class NoHouseAds final : public IHouseAdsClient {
@@ -17,9 +17,15 @@ class NoHouseAds final : public IHouseAdsClient {
     void Start(int) override {}
 };
 
+// HouseAdsManager: it asks early for the main menu's banner and start interstitial.
+class HouseAdsManagerClient final : public IHouseAdsClient {
+  public:
+    void Start(int appId) override;
+};
+
 namespace HouseAds {
 IHouseAdsClient& Client();
-// Null puts the do-nothing client back.
+// Null puts HouseAdsManagerClient back.
 void Install(std::shared_ptr<IHouseAdsClient> client);
 }  // namespace HouseAds
 

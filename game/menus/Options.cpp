@@ -9,6 +9,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "game/ads/DesktopConsentHost.h"
+#include "game/house_ads/HouseAdsViews.h"
 #include "game/menus/AudioController.h"
 #include "game/menus/AvatarPicker.h"
 #include "game/menus/MenuWidgets.h"
@@ -214,27 +216,32 @@ void RegisterTemplate() {
         using namespace MenuWidgets;
         Node* root = PanelRoot(parent, OptionsController::kTemplate, 70);
         root->SetActive(false);
-        Node* card = Card(*root, "Card", {0, 0}, {660, 1060});
-        Label(*card, "Title", Tr("options_title"), 46, {0, 460}, {440, 80}, true);
-        IconButton(*card, "CloseButton", "Buttons/close", {280, 470}, {72, 72});
+        // The card sits high enough for the options banner below it.
+        Node* card = Card(*root, "Card", {0, 95}, {660, 1000});
+        Label(*card, "Title", Tr("options_title"), 46, {0, 415}, {440, 80}, true);
+        IconButton(*card, "CloseButton", "Buttons/close", {280, 420}, {72, 72});
 
-        Text* money = Label(*card, "Money", "", 36, {0, 375}, {560, 60}, true);
+        Text* money = Label(*card, "Money", "", 36, {0, 335}, {560, 60}, true);
         money->color = kGold;
         money->node()->AddComponent<UI_MoneyView>();
 
-        Text* sound = Label(*card, "SoundLabel", Tr("options_sound"), 34, {-110, 270}, {340, 72});
+        Text* sound = Label(*card, "SoundLabel", Tr("options_sound"), 34, {-110, 245}, {340, 72});
         sound->alignment = TextAnchor::MiddleLeft;
-        BuildSwitch(*card, "SoundToggle", ToogleButtonType::soundButton, {190, 270});
-        Text* music = Label(*card, "MusicLabel", Tr("options_music"), 34, {-110, 170}, {340, 72});
+        BuildSwitch(*card, "SoundToggle", ToogleButtonType::soundButton, {190, 245});
+        Text* music = Label(*card, "MusicLabel", Tr("options_music"), 34, {-110, 155}, {340, 72});
         music->alignment = TextAnchor::MiddleLeft;
-        BuildSwitch(*card, "MusicToggle", ToogleButtonType::musicButton, {190, 170});
+        BuildSwitch(*card, "MusicToggle", ToogleButtonType::musicButton, {190, 155});
 
-        const Vec2 size{520, 96};
-        TextButton(*card, "NickButton", Tr("options_nick"), {0, 50}, size);
-        TextButton(*card, "AvatarButton", Tr("options_avatar"), {0, -62}, size);
-        TextButton(*card, "RateButton", Tr("options_rate"), {0, -174}, size);
-        TextButton(*card, "OtherGameButton", Tr("options_other_game"), {0, -286}, size);
-        TextButton(*card, "PrivacyButton", Tr("options_privacy"), {0, -398}, size, kCardDark, 30);
+        const Vec2 size{520, 88};
+        TextButton(*card, "NickButton", Tr("options_nick"), {0, 70}, size);
+        TextButton(*card, "AvatarButton", Tr("options_avatar"), {0, -32}, size);
+        TextButton(*card, "RateButton", Tr("options_rate"), {0, -134}, size);
+        TextButton(*card, "OtherGameButton", Tr("options_other_game"), {0, -236}, size);
+        TextButton(*card, "PrivacyButton", Tr("options_privacy"), {0, -338}, size, kCardDark, 30);
+        ConsentPanel::CreateOptionsButton(*card, {0.5f, 0.5f}, {0, -440})
+            ->AddComponent<PlayButtonSound>();
+        QuilloryAdsManager::HouseAdsViews::CreateBanner(
+            *root, QuilloryAdsManager::Placement::OPTIONS_BANNER, {0.5f, 0}, {0, 105});
         root->AddComponent<OptionsController>();
         root->SetActive(true);
         return root;

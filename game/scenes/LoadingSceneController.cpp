@@ -27,7 +27,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kHouseAdsRefresh = 30;
+constexpr int kHouseAdsAppId = 30;
 constexpr int kPanelsSortingOrder = 30;
 constexpr float kWaitingSpinnerSpeed = -300;
 
@@ -65,7 +65,9 @@ Routine LoadingSceneController::Sequence() {
     // Before any sound: the stored volumes reach the mixer when the controller appears.
     AudioController::Instance();
     (void)Analytics::Service();
-    HouseAds::Client().Start(kHouseAdsRefresh);
+    // The consent host comes first: the ad service's first frame asks for its form.
+    AdsServices::Advertising().Prepare();
+    HouseAds::Client().Start(kHouseAdsAppId);
     communication_ = node()->GetComponent<ServerCommunication>();
     if (!communication_)
         communication_ = node()->AddComponent<ServerCommunication>();

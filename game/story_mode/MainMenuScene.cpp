@@ -8,6 +8,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "game/game_room/InterfaceFactory.h"
 #include "game/game_room_scene/GameRoomScene.h"
+#include "game/house_ads/HouseAdsViews.h"
 #include "game/localization/LanguageController.h"
 #include "game/menus/AudioController.h"
 #include "game/menus/Menus.h"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr int kPanelsSortingOrder = 30;
 constexpr float kCloudScale = 0.7f;
+// The banner hangs below the top strip and the world's caption (down to 238 from the
+// top), clear of the page toggle and of the first levels at the bottom of a new map.
+constexpr Vec2 kBannerAnchor{0.5f, 1};
+constexpr Vec2 kBannerPosition{0, -350};
 
 std::string String(const char* key) {
     const LanguageController* language = LanguageController::Current();
@@ -222,10 +227,15 @@ void Build(Node& root) {
     toggle->rect().SetPlaced({0.5f, 0}, {0, 62}, {620, 84});
     ToggleButton(*toggle, "StoryButton", "menu_story_mode", -156);
     ToggleButton(*toggle, "MultiplayerButton", "menu_multiplayer", 156);
+    // In the overlay's layer, so the map's signs never cover it.
+    QuilloryAdsManager::HouseAdsViews::CreateBanner(
+        *overlay, QuilloryAdsManager::Placement::MAIN_MENU_BANNER, kBannerAnchor, kBannerPosition);
     auto* controller = overlay->AddComponent<UIStoryModeOverlayController>();
     controller->storyPage = story;
     controller->multiplayerPage = multiplayer;
     controller->ShowStoryPage();
+    // The first visit of a run; it removes itself when there is nothing to show.
+    QuilloryAdsManager::HouseAdsViews::CreateStartInterstitial(*panels);
 }
 
 void Register(World& world) {

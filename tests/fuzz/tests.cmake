@@ -8,7 +8,8 @@ set(_fuzz_build ${CMAKE_BINARY_DIR}/fuzz)
 add_test(NAME fuzz.build COMMAND bash ${_fuzz_script} build ${_fuzz_build})
 set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP velmora_fuzz SKIP_RETURN_CODE 77
   TIMEOUT 600)
-foreach(target nrbf_fuzzer legacy_preferences_fuzzer picture_header_fuzzer ini_fuzzer
+foreach(target nrbf_fuzzer legacy_preferences_fuzzer house_ad_answer_fuzzer picture_header_fuzzer
+    ini_fuzzer
     request_fuzzer client_json_fuzzer question_file_fuzzer)
   add_test(NAME fuzz.${target}
     COMMAND bash ${_fuzz_script} run ${_fuzz_build} ${target} ${VELMORA_FUZZ_SECONDS})

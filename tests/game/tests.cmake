@@ -10,6 +10,17 @@ if(TARGET game_server_client_tests)
   endif()
 endif()
 
+# The house-ad client's tests answer from a loopback server of their own and from the
+# real velmora-server.
+if(TARGET game_house_ads_tests)
+  if(TARGET velmora_httplib)
+    target_link_libraries(game_house_ads_tests PRIVATE velmora_httplib)
+  endif()
+  if(TARGET velmora-server)
+    add_dependencies(game_house_ads_tests velmora-server)
+    target_compile_definitions(game_house_ads_tests PRIVATE VELMORA_HAS_SERVER=1)
+  endif()
+endif()
 # Online play runs the real velmora-server and game clients of its own.
 if(TARGET game_online_tests)
   if(TARGET velmora_httplib)

@@ -11,6 +11,10 @@ if(TARGET sdl_game_room_tests)
   endif()
 endif()
 
+# The house-ad and consent screens are the game's own parts.
+if(TARGET sdl_house_ads_tests)
+  target_link_libraries(sdl_house_ads_tests PRIVATE velmora_game)
+endif()
 # The lobbies' screenshots draw the real panels of the game.
 if(TARGET sdl_lobbies_tests)
   target_link_libraries(sdl_lobbies_tests PRIVATE velmora_game)

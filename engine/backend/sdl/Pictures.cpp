@@ -103,7 +103,17 @@ PictureLibrary::Entry& PictureLibrary::Find(std::string_view picture) const {
     if (it != entries_.end())
         return it->second;
     Entry e;
-    e.path = Resources::FindFile(picture, {".svg", ".png"});
+    if (picture.starts_with("file://")) {
+        // A PNG the game stored itself (downloaded pictures), by its full path. What
+        // follows a "?" only tells versions of one file apart, for the caches.
+        std::string_view path = picture.substr(7);
+        path = path.substr(0, path.find('?'));
+        std::error_code ec;
+        if (path.ends_with(".png") && std::filesystem::is_regular_file(path, ec))
+            e.path = std::filesystem::path(path);
+    } else {
+        e.path = Resources::FindFile(picture, {".svg", ".png"});
+    }
     if (e.path)
         e.svg = e.path->extension() == ".svg";
     auto& stored = entries_[std::string(picture)] = std::move(e);

@@ -17,7 +17,8 @@ namespace velmora {
 // Pictures by resource name: SVG (rasterised by SDL_image's nanosvg at the size they
 // are shown) and PNG. An SVG's declared width and height are its native size in
 // layout units; a PNG's pixels are. A missing or unreadable picture is logged once
-// and reads as absent.
+// and reads as absent. "file:///abs/path.png?v" names a PNG outside the resources
+// (pictures the game downloaded); the part after "?" only tells versions apart.
 class PictureLibrary : public PictureSizes {
   public:
     std::optional<Vec2> SizeOf(std::string_view picture) const override;

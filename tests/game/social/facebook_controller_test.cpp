@@ -213,7 +213,7 @@ TEST_F(FacebookControllerTest, PhotosThatFailHangOrAreNoPicturesAreRetriedABound
             ++framesBefore;
             return c->IsFriendsListDownloaded();
         },
-        20));
+        90));  // wall seconds: the retries wait in game time, which a loaded machine steps slowly
     EXPECT_GT(framesBefore, 10);
     EXPECT_EQ(arrived, std::vector<std::string>{"ok"});
     EXPECT_TRUE(c->GetFriendPhoto("ok"));

@@ -17,12 +17,14 @@
 #include "engine/platform/NetworkReachability.h"
 #include "engine/scene/World.h"
 #include "game/ads/AdsServices.h"
+#include "game/ads/DesktopConsentHost.h"
 #include "game/game_room_scene/GameRoomScene.h"
+#include "game/house_ads/HouseAdsManager.h"
 #include "game/localization/LanguageController.h"
 #include "game/player_state/UserPreferences.h"
+#include "game/scenes/GameScenes.h"
 #include "game/server_client/ServerClientSettings.h"
 #include "game/social/PlatformServiceFacade.h"
-#include "game/scenes/GameScenes.h"
 #include "game/startup/LoadingCanvasController.h"
 #include "game/story_progress/WorldMap.h"
 #include "support/TestApp.h"
@@ -86,6 +88,8 @@ class StartupTest : public ::testing::Test {
         AudioMixer::Instance().SetDevice(&audio);
         PersistentData::SetPath(dir.path());
         Settings::Reload();
+        // Consent was answered in an earlier run; the dialog's own tests meet it new.
+        Settings::SetInt(DesktopConsentHost::kAnswerKey, DesktopConsentHost::Accepted);
         LanguageController::ResetForTests();
         SetDeviceLanguageOverride(language);
         GameRoomScene::SetComputerPlaysLocalSeat(false);
@@ -100,6 +104,8 @@ class StartupTest : public ::testing::Test {
         Analytics::Install(std::make_unique<RecordingAnalytics>(events));
         // A port nobody listens on: the server is simply not there.
         ServerClientSettings::SetServerUrlOverride(std::string("http://127.0.0.1:9/"));
+        QuilloryAdsManager::HouseAdsSettings::SetServerUrlOverride(
+            std::string("http://127.0.0.1:9/ads/"));
         platform = Application::AttachTo(app.world());
         GameScenes::RegisterAll(app.world());
     }
@@ -110,6 +116,8 @@ class StartupTest : public ::testing::Test {
         Analytics::Install(nullptr);
         SetNetworkState(nullptr);
         ServerClientSettings::SetServerUrlOverride(std::nullopt);
+        QuilloryAdsManager::HouseAdsSettings::SetServerUrlOverride(std::nullopt);
+        ConsentHosts::Set(nullptr);
         GameRoomScene::SetComputerPlaysLocalSeat(false);
         SetDeviceLanguageOverride(std::nullopt);
         AudioMixer::Instance().SetDevice(nullptr);

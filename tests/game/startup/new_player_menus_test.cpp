@@ -42,12 +42,14 @@ class GameStart {
         GameRoomScene::SetComputerPlaysLocalSeat(false);
         PlatformServiceFacade::UseEditorService(false);
         SetNetworkState(std::make_shared<FixedNetworkState>());
-        AdsServices::InstallConsent(std::make_shared<ConsentSource>());
+        // The game's own consent: a new player meets the dialog, a returning one not.
+        AdsServices::InstallConsent(nullptr);
         AdsServices::ResetForTests();
         GameServicesPlugin::Install(std::make_shared<ScriptedPlugin>());
         Analytics::Install(std::make_unique<RecordingAnalytics>(
             std::make_shared<std::vector<RecordingAnalytics::Event>>()));
         ServerClientSettings::SetServerUrlOverride(serverUrl);
+        QuilloryAdsManager::HouseAdsSettings::SetServerUrlOverride(serverUrl + "ads/");
         platform = Application::AttachTo(app.world());
         GameScenes::RegisterAll(app.world());
         GameScenes::EnsureServices();
@@ -61,6 +63,8 @@ class GameStart {
         Analytics::Install(nullptr);
         SetNetworkState(nullptr);
         ServerClientSettings::SetServerUrlOverride(std::nullopt);
+        QuilloryAdsManager::HouseAdsSettings::SetServerUrlOverride(std::nullopt);
+        ConsentHosts::Set(nullptr);
         LocalClock::SetSource({});
         SetDeviceLanguageOverride(std::nullopt);
         AudioMixer::Instance().SetDevice(nullptr);
@@ -118,6 +122,12 @@ TEST(NewPlayerMenus, NickAtStartUpMusicOffAndTheRankingThenARestart) {
     const std::string panel = "Panels/UI_NickPanel/Card/";
     {
         GameStart run(device.path(), server.BaseUrl());
+        // First the consent dialog: start-up waits for an answer.
+        const std::string accept = "UI_ConsentPanel/Dialog/AcceptButton";
+        ASSERT_TRUE(run.Pressable(accept, 5));
+        EXPECT_EQ(run.app.world().activeSceneName(), "LoadingScene");
+        EXPECT_FALSE(run.app.TryFind("Panels/UI_NickPanel")) << "nothing before the answer";
+        ASSERT_TRUE(run.app.Tap(accept));
         // The server does not know the player: the nick panel, the platform's name
         // proposed, no way round it but a nick.
         ASSERT_TRUE(run.Pressable(panel + "OkButton", 10));
@@ -180,6 +190,7 @@ TEST(NewPlayerMenus, NickAtStartUpMusicOffAndTheRankingThenARestart) {
     {
         GameStart again(device.path(), server.BaseUrl());
         ASSERT_TRUE(again.Until([&] { return again.OnTheMap(); }, 15));
+        EXPECT_FALSE(again.app.TryFind("UI_ConsentPanel")) << "the answer is kept";
         EXPECT_FALSE(again.app.TryFind("Panels/UI_NickPanel")) << "the server knows the nick";
         EXPECT_TRUE(Globals::Instance()->serverLoggedIn);
         EXPECT_EQ(again.OverlayName(), "ZIELONA ŻABA");

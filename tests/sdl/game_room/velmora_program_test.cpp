@@ -36,6 +36,7 @@ ProgramRun Velmora(const fs::path& data, const std::string& env, const std::stri
     const std::string command =
         "env -u VELMORA_SERVER_URL -u VELMORA_LANG -u VELMORA_EXIT_AFTER_FRAMES -u "
         "VELMORA_AUTOPLAY -u VELMORA_REPORT SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+        "VELMORA_ADS_URL=http://127.0.0.1:9/ads/ "
         "XDG_DATA_HOME='" +
         data.string() + "' " + env + " '" + binary.string() + "' " + args + " >'" + out.string() +
         "' 2>'" + err.string() + "'";
@@ -117,6 +118,10 @@ TEST(VelmoraProgram, WithoutASoundDeviceItSaysSoInOneLine) {
 
 TEST(VelmoraProgram, WithoutAServerItPlaysOffline) {
     test::TempDir data;
+    // Consent was answered at an earlier start: nobody is there to answer the dialog.
+    fs::create_directories(data.path() / "velmora");
+    ASSERT_TRUE(
+        Files::WriteAtomic(data.path() / "velmora" / "settings.json", "{\"ConsentAnswer\": 1}\n"));
     // A loopback port nobody listens on: refused at once. Enough frames for the three
     // sign-in tries, a quarter of a second apart, whatever the frame rate.
     ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=http://127.0.0.1:9/", "--frames 2000");
@@ -166,7 +171,9 @@ TEST(VelmoraProgram, SignsInWithADeviceAccountOfItsOwn) {
     std::string firstFile;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ProgramRun r = Velmora(data.path(), "VELMORA_SERVER_URL=" + server.BaseUrl(),
+        ProgramRun r = Velmora(data.path(),
+                               "VELMORA_SERVER_URL=" + server.BaseUrl() +
+                                   " VELMORA_ADS_URL=" + server.BaseUrl() + "ads/",
                                "--autoplay --frames 2000");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err.find("asking for a nick") != std::string::npos, run == 0) << r.err;

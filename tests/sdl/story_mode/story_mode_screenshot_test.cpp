@@ -15,7 +15,9 @@
 #include "engine/platform/NetworkReachability.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
+#include "game/ads/DesktopConsentHost.h"
 #include "game/game_room_scene/GameRoomScene.h"
+#include "game/house_ads/HouseAdsManager.h"
 #include "game/localization/LanguageController.h"
 #include "game/localization/Locales.h"
 #include "game/localization/StringTable.h"
@@ -36,9 +38,13 @@ class StoryModeScreens : public ::testing::Test {
     void Open(const char* language) {
         PersistentData::SetPath(dir.path());
         Settings::Reload();
+        // Consent was answered in an earlier run; the dialog has its own pictures.
+        Settings::SetInt(DesktopConsentHost::kAnswerKey, DesktopConsentHost::Accepted);
         LanguageController::ResetForTests();
         SetDeviceLanguageOverride(language);
         SetNetworkState(std::make_shared<FixedNetworkState>(NetworkReachability::NotReachable));
+        QuilloryAdsManager::HouseAdsSettings::SetServerUrlOverride(
+            std::string("http://127.0.0.1:9/ads/"));
         app = test::OffscreenApp(360, 640);
         ASSERT_TRUE(app->ok());
         Random::Seed(3, 4);
@@ -48,6 +54,8 @@ class StoryModeScreens : public ::testing::Test {
     void TearDown() override {
         app.reset();
         SetNetworkState(nullptr);
+        QuilloryAdsManager::HouseAdsSettings::SetServerUrlOverride(std::nullopt);
+        ConsentHosts::Set(nullptr);
         SetDeviceLanguageOverride(std::nullopt);
     }
     PlayerData& Record() { return UserPreferences::Instance()->playerData; }
