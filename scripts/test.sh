@@ -19,11 +19,7 @@ cmake --build "$TSAN_BUILD" -j"$(nproc)" --target server_tests velmora-server
 (cd "$TSAN_BUILD" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest -L '^server_tests$' --output-on-failure -j"$(nproc)") || failed+=("tsan server tests")
 
-# Until the whole tree has been through clang-format once, a file that is off is
-# reported, not fatal (VELMORA_FORMAT_STRICT=1 makes it fatal).
-if ! bash "$ROOT/scripts/check_format.sh"; then
-  [[ "${VELMORA_FORMAT_STRICT:-0}" == 1 ]] && failed+=("check_format")
-fi
+bash "$ROOT/scripts/check_format.sh" || failed+=("check_format")
 python3 "$ROOT/scripts/check_includes.py" || failed+=("check_includes")
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "test.sh: failed: ${failed[*]}" >&2

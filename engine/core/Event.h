@@ -10,7 +10,7 @@ namespace velmora {
 // Unsubscribes when it goes out of scope. Keep it as a member of the listener, so
 // a listener that is destroyed can never be called.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
@@ -26,11 +26,12 @@ public:
     ~Subscription() { Reset(); }
 
     void Reset() {
-        if (cancel_) std::exchange(cancel_, nullptr)();
+        if (cancel_)
+            std::exchange(cancel_, nullptr)();
     }
     bool Active() const { return static_cast<bool>(cancel_); }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
@@ -38,7 +39,7 @@ private:
 // effect from the next Invoke (removed ones are not called again in this one).
 template <typename... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Event() : state_(std::make_shared<State>()) {}
@@ -52,7 +53,8 @@ public:
         return Subscription([weak, id] {
             if (auto s = weak.lock()) {
                 for (auto& slot : s->slots)
-                    if (slot.id == id) slot.handler.reset();
+                    if (slot.id == id)
+                        slot.handler.reset();
                 s->dirty = true;
                 s->Compact();
             }
@@ -65,7 +67,8 @@ public:
         auto count = state->slots.size();
         for (std::size_t i = 0; i < count && i < state->slots.size(); ++i) {
             auto handler = state->slots[i].handler;  // shared copy survives removal
-            if (handler) (*handler)(args...);
+            if (handler)
+                (*handler)(args...);
         }
         --state->depth;
         state->Compact();
@@ -74,16 +77,18 @@ public:
     std::size_t HandlerCount() const {
         std::size_t n = 0;
         for (auto& s : state_->slots)
-            if (s.handler) ++n;
+            if (s.handler)
+                ++n;
         return n;
     }
     void Clear() {
-        for (auto& s : state_->slots) s.handler.reset();
+        for (auto& s : state_->slots)
+            s.handler.reset();
         state_->dirty = true;
         state_->Compact();
     }
 
-private:
+  private:
     struct Slot {
         unsigned long long id;
         std::shared_ptr<Handler> handler;
@@ -94,7 +99,8 @@ private:
         int depth = 0;
         bool dirty = false;
         void Compact() {
-            if (depth > 0 || !dirty) return;
+            if (depth > 0 || !dirty)
+                return;
             std::erase_if(slots, [](const Slot& s) { return !s.handler; });
             dirty = false;
         }

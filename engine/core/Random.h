@@ -10,7 +10,7 @@ namespace velmora {
 // A small seedable generator with its own conversions, so a seed gives the same
 // numbers on every platform and standard library.
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(std::uint32_t seed = 1) : engine_(seed) {}
     void Seed(std::uint32_t seed) { engine_.seed(seed); }
 
@@ -22,16 +22,19 @@ public:
     }
     // Uniform integer in [min, maxExclusive); min when the range is empty.
     int Range(int min, int maxExclusive) {
-        if (maxExclusive <= min) return min;
+        if (maxExclusive <= min)
+            return min;
         auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
         return static_cast<int>(min + static_cast<std::int64_t>(Below(span)));
     }
     // Uniform integer in [0, bound); 0 when bound is 0.
     std::uint64_t Below(std::uint64_t bound) {
-        if (bound == 0) return 0;
+        if (bound == 0)
+            return 0;
         // Rejection sampling keeps it exactly uniform.
         std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % bound);
-        if (bound > (std::uint64_t{1} << 32)) return static_cast<std::uint64_t>(Next01() * bound);
+        if (bound > (std::uint64_t{1} << 32))
+            return static_cast<std::uint64_t>(Next01() * bound);
         std::uint64_t x;
         do {
             x = engine_();
@@ -39,14 +42,14 @@ public:
         return x % bound;
     }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
 // The general generator (random elements, bot draws, wheel jitter) and the shuffle
 // generator (every list shuffle). Seeded by Globals at start; tests fix the seeds.
 class Random {
-public:
+  public:
     static RandomGenerator& General() { return general_; }
     static RandomGenerator& Shuffler() { return shuffler_; }
     static void Seed(std::uint32_t general, std::uint32_t shuffle) {
@@ -58,7 +61,7 @@ public:
     static int Range(int min, int maxExclusive) { return general_.Range(min, maxExclusive); }
     static float Value() { return static_cast<float>(general_.Next01()); }
 
-private:
+  private:
     static inline RandomGenerator general_{1};
     static inline RandomGenerator shuffler_{2};
 };
@@ -77,7 +80,8 @@ void Shuffle(std::vector<T>& list, RandomGenerator& rng = Random::Shuffler()) {
 // A uniformly drawn element; nullptr for an empty list.
 template <typename T>
 const T* RandomElement(const std::vector<T>& list, RandomGenerator& rng = Random::General()) {
-    if (list.empty()) return nullptr;
+    if (list.empty())
+        return nullptr;
     return &list[static_cast<std::size_t>(rng.Below(list.size()))];
 }
 

@@ -23,13 +23,15 @@ struct ClockScope {
 using Promise = detail::RoutinePromise;
 using Handle = std::coroutine_handle<Promise>;
 
-Handle AsRoutine(std::coroutine_handle<> h) { return Handle::from_address(h.address()); }
+Handle AsRoutine(std::coroutine_handle<> h) {
+    return Handle::from_address(h.address());
+}
 
 void DestroyChain(Handle h) {
     while (h) {
         auto& w = h.promise().wait;
-        Handle child = w.kind == detail::RoutineWait::Kind::Child && w.child ? AsRoutine(w.child)
-                                                                             : Handle{};
+        Handle child =
+            w.kind == detail::RoutineWait::Kind::Child && w.child ? AsRoutine(w.child) : Handle{};
         w.child = {};
         h.destroy();
         h = child;
@@ -38,7 +40,9 @@ void DestroyChain(Handle h) {
 
 }  // namespace
 
-const RoutineClock& CurrentRoutineClock() { return g_clock; }
+const RoutineClock& CurrentRoutineClock() {
+    return g_clock;
+}
 
 Routine detail::RoutinePromise::get_return_object() {
     return Routine(Routine::Handle::from_promise(*this));
@@ -57,7 +61,8 @@ void detail::RoutinePromise::unhandled_exception() {
 }
 
 int RoutineSet::Start(Routine routine, const RoutineClock& clock) {
-    if (!routine.Valid()) return 0;
+    if (!routine.Valid())
+        return 0;
     int id = nextId_++;
     Entry e{id, routine.Release()};
     entries_.push_back(e);
@@ -67,11 +72,13 @@ int RoutineSet::Start(Routine routine, const RoutineClock& clock) {
     stepping_ = true;
     bool alive = Advance(e, clock, false);
     stepping_ = wasStepping;
-    if (!alive) stopped_.push_back(id);
+    if (!alive)
+        stopped_.push_back(id);
     if (!stepping_) {
         auto stopped = std::move(stopped_);
         stopped_.clear();
-        for (int s : stopped) Stop(s);
+        for (int s : stopped)
+            Stop(s);
     }
     return id;
 }
@@ -93,17 +100,20 @@ void RoutineSet::Stop(int id) {
 
 void RoutineSet::StopAll() {
     if (stepping_) {
-        for (auto& e : entries_) stopped_.push_back(e.id);
+        for (auto& e : entries_)
+            stopped_.push_back(e.id);
         return;
     }
     auto entries = std::move(entries_);
     entries_.clear();
-    for (auto& e : entries) DestroyChain(e.root);
+    for (auto& e : entries)
+        DestroyChain(e.root);
 }
 
 bool RoutineSet::Running(int id) const {
     for (auto& e : entries_)
-        if (e.id == id) return std::find(stopped_.begin(), stopped_.end(), id) == stopped_.end();
+        if (e.id == id)
+            return std::find(stopped_.begin(), stopped_.end(), id) == stopped_.end();
     return false;
 }
 
@@ -119,7 +129,8 @@ bool RoutineSet::Advance(Entry& e, const RoutineClock& clock, bool endOfFrame) {
         }
         auto& p = h.promise();
         if (p.done) {
-            if (h == e.root) return false;
+            if (h == e.root)
+                return false;
             // A nested routine finished: hand control back to its parent now.
             Handle parent = AsRoutine(p.parent);
             parent.promise().wait.child = {};
@@ -157,14 +168,16 @@ bool RoutineSet::Advance(Entry& e, const RoutineClock& clock, bool endOfFrame) {
                 ready = !endOfFrame && (!w.condition || w.condition());
                 break;
         }
-        if (!ready) return true;
+        if (!ready)
+            return true;
         w.kind = Kind::None;
         w.condition = nullptr;
         h.resume();
         auto& after = h.promise();
         // Finished, or awaiting a nested routine: keep going. Any other wait holds
         // until a later check, so a routine never runs twice in one phase.
-        if (after.done || after.wait.kind == Kind::Child) continue;
+        if (after.done || after.wait.kind == Kind::Child)
+            continue;
         return true;
     }
 }

@@ -43,8 +43,8 @@ namespace detail {
 struct RoutineWait {
     enum class Kind { None, GameTime, RealTime, Frame, EndOfFrame, Until, Child };
     Kind kind = Kind::None;
-    double until = 0;             // absolute game or real time to resume at
-    long long frame = 0;          // frame counter when the wait started
+    double until = 0;     // absolute game or real time to resume at
+    long long frame = 0;  // frame counter when the wait started
     std::function<bool()> condition;
     std::coroutine_handle<> child;  // nested routine being awaited
 };
@@ -71,7 +71,7 @@ struct RoutinePromise {
 }  // namespace detail
 
 class Routine {
-public:
+  public:
     using promise_type = detail::RoutinePromise;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -94,9 +94,10 @@ public:
     Handle handle() const { return handle_; }
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void Destroy() {
-        if (handle_) std::exchange(handle_, {}).destroy();
+        if (handle_)
+            std::exchange(handle_, {}).destroy();
     }
     Handle handle_;
 };
@@ -111,7 +112,7 @@ struct RoutineClock {
 // Runs a set of routines. Owned by a Behaviour; the engine calls Step() in the
 // routine phase and StepEndOfFrame() at the end of the frame.
 class RoutineSet {
-public:
+  public:
     RoutineSet() = default;
     RoutineSet(const RoutineSet&) = delete;
     RoutineSet& operator=(const RoutineSet&) = delete;
@@ -128,7 +129,7 @@ public:
     void Step(const RoutineClock& clock);
     void StepEndOfFrame(const RoutineClock& clock);
 
-private:
+  private:
     struct Entry {
         int id;
         Routine::Handle root;

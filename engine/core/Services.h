@@ -31,18 +31,22 @@ std::string TypeName() {
 // created when missing.
 template <typename T>
 class HostedService {
-public:
+  public:
     static T* Instance(std::string_view hostName) {
         World* world = World::Current();
-        if (!world) return nullptr;
-        if (T* t = cached_.Get(); t && t->node() && t->node()->world() == world) return t;
+        if (!world)
+            return nullptr;
+        if (T* t = cached_.Get(); t && t->node() && t->node()->world() == world)
+            return t;
         if (T* existing = world->FindComponent<T>()) {
             cached_.Reset(existing);
             return existing;
         }
-        if (world->quitting()) return nullptr;
+        if (world->quitting())
+            return nullptr;
         Node* host = world->persistentRoot().Find(hostName);
-        if (!host) host = world->persistentRoot().AddChild(std::string(hostName));
+        if (!host)
+            host = world->persistentRoot().AddChild(std::string(hostName));
         T* created = host->AddComponent<T>();
         cached_.Reset(created);
         return created;
@@ -50,8 +54,10 @@ public:
     // Without creating one.
     static T* Existing() {
         World* world = World::Current();
-        if (!world) return nullptr;
-        if (T* t = cached_.Get()) return t;
+        if (!world)
+            return nullptr;
+        if (T* t = cached_.Get())
+            return t;
         if (T* existing = world->FindComponent<T>()) {
             cached_.Reset(existing);
             return existing;
@@ -59,7 +65,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     static inline WeakRef<T> cached_;
 };
 
@@ -68,20 +74,24 @@ private:
 // returns nullptr and says so.
 template <typename T>
 class Singleton {
-public:
+  public:
     static T* Instance() {
         World* world = World::Current();
-        if (!world) return nullptr;
+        if (!world)
+            return nullptr;
         if (world->quitting()) {
-            Log::Warning("[Singleton] Instance '" + TypeName<T>() +
-                         "' already destroyed on application quit. Won't create again - returning null.");
+            Log::Warning(
+                "[Singleton] Instance '" + TypeName<T>() +
+                "' already destroyed on application quit. Won't create again - returning null.");
             return nullptr;
         }
-        if (T* t = cached_.Get()) return t;
+        if (T* t = cached_.Get())
+            return t;
         auto found = world->FindComponents<T>();
         if (found.size() > 1) {
             Log::Error(
-                "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+                "[Singleton] Something went really wrong  - there should never be more than 1 "
+                "singleton! "
                 "Reopening the scene might fix it.");
             cached_.Reset(found.front());
             return found.front();
@@ -96,7 +106,7 @@ public:
         return created;
     }
 
-private:
+  private:
     static inline WeakRef<T> cached_;
 };
 

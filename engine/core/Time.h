@@ -25,7 +25,7 @@ struct TimeState {
 //  - real time ignores the scale;
 //  - fixed steps of fixedDeltaTime follow game time.
 class Time {
-public:
+  public:
     static double time() { return s_.time; }
     static float deltaTime() { return static_cast<float>(s_.deltaTime); }
     static double deltaTimeD() { return s_.deltaTime; }
@@ -41,7 +41,7 @@ public:
     // True while the frame loop runs fixed steps: deltaTime() then reads the fixed step.
     static bool inFixedStep() { return s_.inFixedStep; }
 
-private:
+  private:
     friend class FrameLoop;
     using State = detail::TimeState;
     static inline State s_{};

@@ -11,7 +11,7 @@ namespace velmora {
 // extension ("wheels", "worlds_bots/world_bots_3", "Languages/city_names"); a name
 // resolves to the first of NAME, NAME.txt, NAME.ini that exists.
 class Resources {
-public:
+  public:
     // Defaults to the folder the build was configured with; tests and tools may
     // point it elsewhere.
     static void SetRoot(std::filesystem::path root);
@@ -23,8 +23,8 @@ public:
     static bool Exists(std::string_view name);
     // The file of a resource with one of the given extensions (".svg", ".png",
     // ".wav"), tried in order; nullopt when none exists.
-    static std::optional<std::filesystem::path> FindFile(std::string_view name,
-                                                         std::initializer_list<std::string_view> extensions);
+    static std::optional<std::filesystem::path> FindFile(
+        std::string_view name, std::initializer_list<std::string_view> extensions);
 };
 
 }  // namespace velmora

@@ -13,9 +13,13 @@ std::map<std::string, Templates::Builder, std::less<>>& Registry() {
 }
 }  // namespace
 
-void Templates::Register(std::string name, Builder builder) { Registry()[std::move(name)] = std::move(builder); }
+void Templates::Register(std::string name, Builder builder) {
+    Registry()[std::move(name)] = std::move(builder);
+}
 
-bool Templates::Has(std::string_view name) { return Registry().find(name) != Registry().end(); }
+bool Templates::Has(std::string_view name) {
+    return Registry().find(name) != Registry().end();
+}
 
 Node* Templates::Create(std::string_view name, Node& parent) {
     auto it = Registry().find(name);
@@ -28,13 +32,15 @@ Node* Templates::Create(std::string_view name, Node& parent) {
 
 std::vector<std::string> Templates::Names() {
     std::vector<std::string> names;
-    for (auto& [n, b] : Registry()) names.push_back(n);
+    for (auto& [n, b] : Registry())
+        names.push_back(n);
     return names;
 }
 
 void Templates::Unregister(std::string_view name) {
     auto it = Registry().find(name);
-    if (it != Registry().end()) Registry().erase(it);
+    if (it != Registry().end())
+        Registry().erase(it);
 }
 
 }  // namespace velmora

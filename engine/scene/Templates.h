@@ -13,7 +13,7 @@ class Node;
 // node tree under `parent` and returns the top node. Game code registers builders at
 // start; the SDL and headless back-ends share them.
 class Templates {
-public:
+  public:
     using Builder = std::function<Node*(Node& parent)>;
 
     static void Register(std::string name, Builder builder);

@@ -9,20 +9,20 @@ namespace velmora {
 struct LifeToken {};
 
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<LifeToken>()) {}
     Lifetime(const Lifetime&) : token_(std::make_shared<LifeToken>()) {}
     Lifetime& operator=(const Lifetime&) { return *this; }
     std::weak_ptr<LifeToken> Token() const { return token_; }
     void Expire() { token_.reset(); }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_;
 };
 
 template <typename T>
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
     WeakRef(std::nullptr_t) {}
     WeakRef(T* target) { Reset(target); }
@@ -43,7 +43,7 @@ public:
     T* GetUnchecked() const { return ptr_; }
     const std::weak_ptr<LifeToken>& TokenOf() const { return token_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<LifeToken> token_;
 };

@@ -11,7 +11,9 @@ namespace {
 World* g_current = nullptr;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return g_current;
+}
 
 World::World() {
     previous_ = g_current;
@@ -27,7 +29,8 @@ World::~World() {
     persistentRoot_->DestroyNow();
     sceneRoot_.reset();
     persistentRoot_.reset();
-    if (g_current == this) g_current = previous_;
+    if (g_current == this)
+        g_current = previous_;
 }
 
 std::unique_ptr<Node> World::MakeRoot(std::string name) {
@@ -41,18 +44,23 @@ std::unique_ptr<Node> World::MakeRoot(std::string name) {
 }
 
 void World::DontDestroyOnLoad(Node* node) {
-    if (!node || node->world() != this) return;
+    if (!node || node->world() != this)
+        return;
     // Only the top of a tree moves; its children come along.
     Node* top = node;
-    while (top->parent() && top->parent() != sceneRoot_.get() && top->parent() != persistentRoot_.get())
+    while (top->parent() && top->parent() != sceneRoot_.get() &&
+           top->parent() != persistentRoot_.get())
         top = top->parent();
-    if (top->parent() == sceneRoot_.get()) top->SetParent(persistentRoot_.get());
+    if (top->parent() == sceneRoot_.get())
+        top->SetParent(persistentRoot_.get());
 }
 
 void World::RegisterScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
-bool World::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool World::HasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 bool World::LoadScene(std::string_view name) {
     if (!HasScene(name)) {
@@ -81,24 +89,34 @@ Subscription World::AddSystem(FramePhase phase, std::function<void()> fn) {
     systems_.push_back({id, phase, std::move(fn)});
     std::weak_ptr<bool> alive = alive_;
     return Subscription([this, alive, id] {
-        if (alive.expired()) return;
+        if (alive.expired())
+            return;
         for (auto& s : systems_)
-            if (s.id == id) s.fn = nullptr;
+            if (s.id == id)
+                s.fn = nullptr;
     });
 }
 
 Node* World::Find(std::string_view path) const {
-    if (Node* n = persistentRoot_->Find(path)) return n;
+    if (Node* n = persistentRoot_->Find(path))
+        return n;
     return sceneRoot_->Find(path);
 }
 
-void World::QueueStart(Component* c) { startQueue_.emplace_back(c); }
-void World::QueueDestroy(Node* node) { destroyQueue_.emplace_back(node); }
-void World::QueueDestroy(Component* c) { componentDestroyQueue_.emplace_back(c); }
+void World::QueueStart(Component* c) {
+    startQueue_.emplace_back(c);
+}
+void World::QueueDestroy(Node* node) {
+    destroyQueue_.emplace_back(node);
+}
+void World::QueueDestroy(Component* c) {
+    componentDestroyQueue_.emplace_back(c);
+}
 
 void World::RunSystems(FramePhase phase) {
     for (std::size_t i = 0; i < systems_.size(); ++i) {
-        if (systems_[i].phase != phase || !systems_[i].fn) continue;
+        if (systems_[i].phase != phase || !systems_[i].fn)
+            continue;
         auto fn = systems_[i].fn;
         fn();
     }
@@ -111,42 +129,52 @@ void World::RunStarts() {
     startQueue_.clear();
     for (auto& ref : queue) {
         Component* c = ref.Get();
-        if (!c) continue;
+        if (!c)
+            continue;
         if (!c->isActiveAndEnabled()) {
             // Not yet: it starts in the first frame it is enabled.
             startQueue_.push_back(ref);
             continue;
         }
         c->queuedForStart_ = false;
-        if (c->started_) continue;
+        if (c->started_)
+            continue;
         c->started_ = true;
         c->Start();
     }
 }
 
 void World::Traverse(Node& n, void (*fn)(Component&)) {
-    if (!n.active_ || n.destroyed_) return;
+    if (!n.active_ || n.destroyed_)
+        return;
     for (std::size_t i = 0; i < n.components_.size(); ++i) {
         Component& c = *n.components_[i];
-        if (c.live_ && c.started_ && !c.destroyed_) fn(c);
-        if (!n.active_) return;  // a component switched its own node off
+        if (c.live_ && c.started_ && !c.destroyed_)
+            fn(c);
+        if (!n.active_)
+            return;  // a component switched its own node off
     }
-    for (std::size_t i = 0; i < n.children_.size(); ++i) Traverse(*n.children_[i], fn);
+    for (std::size_t i = 0; i < n.children_.size(); ++i)
+        Traverse(*n.children_[i], fn);
 }
 
 void World::RunRoutines(Node& n, bool endOfFrame, const RoutineClock& clock) {
-    if (!n.active_ || n.destroyed_) return;
+    if (!n.active_ || n.destroyed_)
+        return;
     for (std::size_t i = 0; i < n.components_.size(); ++i) {
         Component& c = *n.components_[i];
         // Most components have nothing waiting: skip them without a call.
-        if (!c.live_ || c.destroyed_ || (c.routines_.Empty() && c.invokes_.empty())) continue;
+        if (!c.live_ || c.destroyed_ || (c.routines_.Empty() && c.invokes_.empty()))
+            continue;
         if (endOfFrame) {
             c.routines_.StepEndOfFrame(clock);
         } else {
             c.routines_.Step(clock);
-            if (c.live_ && !c.destroyed_) c.RunInvokes(clock.gameTime);
+            if (c.live_ && !c.destroyed_)
+                c.RunInvokes(clock.gameTime);
         }
-        if (!n.active_) return;
+        if (!n.active_)
+            return;
     }
     for (std::size_t i = 0; i < n.children_.size(); ++i)
         RunRoutines(*n.children_[i], endOfFrame, clock);
@@ -206,7 +234,8 @@ void World::FlushDestroyed() {
         componentDestroyQueue_.clear();
         for (auto& ref : comps) {
             Component* c = ref.Get();
-            if (!c) continue;
+            if (!c)
+                continue;
             Node* n = c->node();
             c->DoDestroy();
             std::erase_if(n->components_,
@@ -216,7 +245,8 @@ void World::FlushDestroyed() {
         destroyQueue_.clear();
         for (auto& ref : nodes) {
             Node* n = ref.Get();
-            if (!n) continue;
+            if (!n)
+                continue;
             if (!n->parent()) {
                 n->DestroyNow();  // a root: emptied, kept
                 n->children_.clear();
@@ -230,7 +260,8 @@ void World::FlushDestroyed() {
 
 void World::SwitchScene(const std::string& name) {
     auto it = scenes_.find(name);
-    if (it == scenes_.end()) return;
+    if (it == scenes_.end())
+        return;
     sceneRoot_->DestroyNow();
     sceneRoot_ = MakeRoot("Scene");
     std::string previous = activeScene_;

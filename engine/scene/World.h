@@ -26,13 +26,13 @@ namespace velmora {
 enum class FramePhase { Input, Tweens, Render };
 
 class AsyncSceneLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     // While false the load stops at 0.9 and the scene is not shown.
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class World;
     std::string scene;
     float progress_ = 0;
@@ -43,7 +43,7 @@ private:
 // The scene graph and frame loop of one running program. There is one current world;
 // tests create their own.
 class World {
-public:
+  public:
     using SceneBuilder = std::function<void(Node& root)>;
 
     World();
@@ -86,7 +86,8 @@ public:
     // Finds the first component of a type in both roots (including inactive nodes).
     template <typename T>
     T* FindComponent() const {
-        if (auto* t = persistentRoot_->GetComponentInChildren<T>(true)) return t;
+        if (auto* t = persistentRoot_->GetComponentInChildren<T>(true))
+            return t;
         return sceneRoot_->GetComponentInChildren<T>(true);
     }
     template <typename T>
@@ -104,7 +105,7 @@ public:
     void QueueDestroy(Node* node);
     void QueueDestroy(Component* c);
 
-private:
+  private:
     void RunStarts();
     void Traverse(Node& n, void (*fn)(Component&));
     void RunRoutines(Node& n, bool endOfFrame, const RoutineClock& clock);

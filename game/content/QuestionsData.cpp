@@ -12,8 +12,7 @@ std::string QuestionsData::GetFileName(int world, std::string_view language) {
 }
 
 std::filesystem::path QuestionsData::ShuffledPath() const {
-    return PersistentData::Path() /
-           ("shuffled_" + std::to_string(world) + "_" + language);
+    return PersistentData::Path() / ("shuffled_" + std::to_string(world) + "_" + language);
 }
 
 const Question* QuestionsData::GetQuestion(int id) const {

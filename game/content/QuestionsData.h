@@ -18,7 +18,7 @@ class QuestionsData {
 
     int world = 1;
     std::string language;
-    std::vector<Question> questions;   // file order
+    std::vector<Question> questions;     // file order
     std::vector<int> shuffledQuestions;  // question ids in asking order
     int questionIndex = 0;               // position of the next question to ask
 

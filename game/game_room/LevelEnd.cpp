@@ -99,8 +99,7 @@ std::pair<bool, SummaryData> GameRoomLevelEnd::GetGameSummary() const {
     data.avatar = current->Avatar();
     data.frameColor = current->FrameType();
     // In hot seat the one who solved holds the device.
-    data.solvedByYou =
-        !current->IsBot() || engine_->GetGameInfo().gameType == GameType::HOT_SEAT;
+    data.solvedByYou = !current->IsBot() || engine_->GetGameInfo().gameType == GameType::HOT_SEAT;
     switch (engine_->GetGameInfo().gameType) {
         case GameType::SINGLEPLAYER: {
             data.name = current->PlayerName();

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "game/server_client/HttpTypes.h"
 #include "game/common/FacebookUser.h"
+#include "game/server_client/HttpTypes.h"
 #include "game/ui_animation/FadingPanel.h"
 
 namespace velmora {

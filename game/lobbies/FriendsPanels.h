@@ -7,10 +7,10 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Tween.h"
+#include "game/common/FacebookUser.h"
 #include "game/game_room/FramesData.h"
 #include "game/game_room/NetworkRoomData.h"
 #include "game/game_room/PlayerStates.h"
-#include "game/common/FacebookUser.h"
 
 namespace velmora {
 

@@ -41,7 +41,6 @@ ProgressManager* ProgressManager::Current() {
     return globals->progressManager.get();
 }
 
-
 int ProgressManager::CurrentWorld() const {
     return data_->currentWorld;
 }

@@ -77,10 +77,10 @@ TEST(NickRules, LookAlikesShareAKey) {
 TEST(NickRules, ShippedListsCoverTheirLanguages) {
     NickRules rules = NickRules::LoadFrom(std::string(VELMORA_SERVER_RESOURCES_DIR) + "/bad_words");
     EXPECT_GT(rules.WordCount(), 50u);
-    for (const char* nick : {"FUCKER", "Kurwa_Mac", "СУКА", "Cabrones", "Scheisse1", "cazzone",
-                             "Røvhul",
-                             // Greek capitals and a final sigma, Turkish dotted capitals.
-                             "ΜΑΛΑΚΑΣ", "SİKTİR", "Курва_1", "perkele"})
+    for (const char* nick :
+         {"FUCKER", "Kurwa_Mac", "СУКА", "Cabrones", "Scheisse1", "cazzone", "Røvhul",
+          // Greek capitals and a final sigma, Turkish dotted capitals.
+          "ΜΑΛΑΚΑΣ", "SİKTİR", "Курва_1", "perkele"})
         EXPECT_EQ(rules.Check(nick), NickVerdict::Offensive) << nick;
     // Ordinary words that hold a short rude syllable.
     for (const char* nick : {"Marysia", "Команда", "Γιώργος", "Sikke", "Pekka"})

@@ -12,7 +12,7 @@ namespace velmora {
 // The deterministic back-end: no window, no clock. Every frame is exactly
 // `frameTime` seconds of real time; tests and tools step it.
 class HeadlessApp {
-public:
+  public:
     explicit HeadlessApp(double frameTime = 1.0 / 60.0, std::uint32_t seed = 7)
         : frameTime_(frameTime) {
         Random::Seed(seed, seed * 2654435761u + 1);
@@ -24,7 +24,8 @@ public:
 
     void StepFrame() { world_.Step(frameTime_); }
     void StepFrames(int n) {
-        for (int i = 0; i < n; ++i) StepFrame();
+        for (int i = 0; i < n; ++i)
+            StepFrame();
     }
     // Whole frames covering `seconds` of real time.
     int Advance(double seconds) {
@@ -37,7 +38,8 @@ public:
     bool AdvanceUntil(const std::function<bool()>& condition, double maxSeconds) {
         int limit = FramesFor(maxSeconds);
         for (int i = 0; i < limit; ++i) {
-            if (condition()) return true;
+            if (condition())
+                return true;
             StepFrame();
         }
         return condition();
@@ -46,7 +48,7 @@ public:
         return static_cast<int>(std::ceil(seconds / frameTime_ - 1e-9));
     }
 
-private:
+  private:
     World world_;
     double frameTime_;
 };

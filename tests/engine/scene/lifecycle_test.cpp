@@ -16,7 +16,8 @@ struct Recorder : Component {
     std::string tag;
     explicit Recorder(std::string t = "r") : tag(std::move(t)) {}
     void Log(const char* what) {
-        if (g_calls) g_calls->push_back(tag + "." + what);
+        if (g_calls)
+            g_calls->push_back(tag + "." + what);
     }
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
@@ -29,7 +30,7 @@ struct Recorder : Component {
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_calls = &calls; }
     void TearDown() override { g_calls = nullptr; }
     std::vector<std::string> calls;
@@ -43,7 +44,8 @@ TEST_F(LifecycleTest, OrderOfOneComponentOverItsLife) {
     calls.clear();
 
     app.StepFrame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
     calls.clear();
 
     n->SetActive(false);
@@ -55,8 +57,8 @@ TEST_F(LifecycleTest, OrderOfOneComponentOverItsLife) {
     Destroy(n);
     EXPECT_TRUE(calls.empty()) << "destruction waits for the end of the frame";
     app.StepFrame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable",
-                                               "a.OnDestroy"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate",
+                                               "a.OnDisable", "a.OnDestroy"}));
     EXPECT_EQ(app.root().Find("N"), nullptr);
 }
 
@@ -119,7 +121,8 @@ TEST_F(LifecycleTest, FindByPathAndDeepFind) {
     Node* board = app.root().AddChild("Board");
     for (int r = 1; r <= 4; ++r) {
         Node* row = board->AddChild("Row_" + std::to_string(r));
-        for (int s = 1; s <= 12; ++s) row->AddChild("Slot_" + std::to_string(s));
+        for (int s = 1; s <= 12; ++s)
+            row->AddChild("Slot_" + std::to_string(s));
     }
     EXPECT_EQ(board->Find("Row_2/Slot_7")->Path(), "Scene/Board/Row_2/Slot_7");
     EXPECT_EQ(board->Find("Row_5/Slot_1"), nullptr);
@@ -192,18 +195,21 @@ TEST(ServicesTest, SingletonNamesItsHostAndRefusesAfterQuit) {
         EXPECT_EQ(s->node()->name(), "(singleton) OtherService");
         app.world().Quit();
         EXPECT_EQ(Singleton<OtherService>::Instance(), nullptr);
-        EXPECT_EQ(log.Count("[Singleton] Instance 'OtherService' already destroyed on application quit. "
-                            "Won't create again - returning null."),
-                  1);
+        EXPECT_EQ(
+            log.Count("[Singleton] Instance 'OtherService' already destroyed on application quit. "
+                      "Won't create again - returning null."),
+            1);
     }
     {
         test::TestApp app;
         app.root().AddChild("x")->AddComponent<OtherService>();
         app.root().AddChild("y")->AddComponent<OtherService>();
         EXPECT_NE(Singleton<OtherService>::Instance(), nullptr);
-        EXPECT_EQ(log.Count("[Singleton] Something went really wrong  - there should never be more than 1 "
-                            "singleton! Reopening the scene might fix it."),
-                  1);
+        EXPECT_EQ(
+            log.Count(
+                "[Singleton] Something went really wrong  - there should never be more than 1 "
+                "singleton! Reopening the scene might fix it."),
+            1);
     }
 }
 
@@ -217,7 +223,9 @@ TEST(SceneTest, LoadReplacesSceneKeepsPersistentAndNotifies) {
     app.world().RegisterScene("GameRoom", [&](Node& root) { root.AddChild("Room"); });
     std::vector<std::string> changes;
     auto sub = app.world().activeSceneChanged.Subscribe(
-        [&](const std::string& from, const std::string& to) { changes.push_back(from + ">" + to); });
+        [&](const std::string& from, const std::string& to) {
+            changes.push_back(from + ">" + to);
+        });
 
     Node* keeper = app.root().AddChild("Keeper");
     app.world().DontDestroyOnLoad(keeper);

@@ -11,8 +11,8 @@
 #include "engine/platform/DeviceLanguage.h"
 #include "game/board/SentencePanelController.h"
 #include "game/game_room/GameRoomController.h"
-#include "game/game_room_scene/GameRoomScene.h"
 #include "game/game_room/LevelData.h"
+#include "game/game_room_scene/GameRoomScene.h"
 #include "game/localization/LanguageController.h"
 #include "game/player_state/Globals.h"
 #include "game/room_panels/BottomPanel.h"
@@ -79,7 +79,8 @@ TEST_P(WorldBoardScreens, TurnStartOnAWorldFifteenBoard) {
     Advance(1.5);
     ASSERT_EQ(LanguageController::Instance().Language(), GetParam());
     EXPECT_EQ(Engine()->GetGameInfo().worldId, kWorld);
-    EXPECT_FALSE(Engine()->GetGameInfo().sentence.empty()) << "no puzzle of world 15 in " << GetParam();
+    EXPECT_FALSE(Engine()->GetGameInfo().sentence.empty())
+        << "no puzzle of world 15 in " << GetParam();
     EXPECT_EQ(app->renderer().stats().placeholders, 0u) << "a picture is missing";
     EXPECT_TRUE(test::MatchesReference(*app, "game_room_world15_" + GetParam()));
 }

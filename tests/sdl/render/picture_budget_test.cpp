@@ -35,7 +35,8 @@ TEST(PictureBudget, ABigPictureAppearsAFewFramesLaterWithoutAGap) {
 
     // Without a budget the next new picture is there at once.
     PictureLoading::SetFrameBudgetMs(0);
-    test::AddImage(canvas, "Other", {360, 300}, {400, 400}, "WorldMaps/world_4_map_1");  // too big for the atlas
+    test::AddImage(canvas, "Other", {360, 300}, {400, 400},
+                   "WorldMaps/world_4_map_1");  // too big for the atlas
     app->Frame(1.0 / 60);
     EXPECT_EQ(app->renderer().stats().pictureTexturesCreated, 2u);
 }
