@@ -1,62 +1,21 @@
-# The server client's tests answer from a scripted loopback cpp-httplib server and
-# from the real velmora-server, which they start themselves.
-if(TARGET game_server_client_tests)
+# Test programs whose tests answer from a scripted loopback cpp-httplib server and
+# talk to the real velmora-server, which they start themselves (when it is built).
+function(velmora_test_talks_to_servers target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
   if(TARGET velmora_httplib)
-    target_link_libraries(game_server_client_tests PRIVATE velmora_httplib)
+    target_link_libraries(${target} PRIVATE velmora_httplib)
   endif()
   if(TARGET velmora-server)
-    add_dependencies(game_server_client_tests velmora-server)
-    target_compile_definitions(game_server_client_tests PRIVATE VELMORA_HAS_SERVER=1)
+    add_dependencies(${target} velmora-server)
+    target_compile_definitions(${target} PRIVATE VELMORA_HAS_SERVER=1)
   endif()
-endif()
+endfunction()
 
-# The house-ad client's tests answer from a loopback server of their own and from the
-# real velmora-server.
-if(TARGET game_house_ads_tests)
-  if(TARGET velmora_httplib)
-    target_link_libraries(game_house_ads_tests PRIVATE velmora_httplib)
-  endif()
-  if(TARGET velmora-server)
-    add_dependencies(game_house_ads_tests velmora-server)
-    target_compile_definitions(game_house_ads_tests PRIVATE VELMORA_HAS_SERVER=1)
-  endif()
-endif()
-# Online play runs the real velmora-server and game clients of its own.
-if(TARGET game_online_tests)
-  if(TARGET velmora_httplib)
-    target_link_libraries(game_online_tests PRIVATE velmora_httplib)
-  endif()
-  if(TARGET velmora-server)
-    add_dependencies(game_online_tests velmora-server)
-  endif()
-endif()
-# The menus' tests open panels that talk to a scripted loopback server and to the
-# real velmora-server.
-if(TARGET game_menus_tests)
-  if(TARGET velmora_httplib)
-    target_link_libraries(game_menus_tests PRIVATE velmora_httplib)
-  endif()
-  if(TARGET velmora-server)
-    add_dependencies(game_menus_tests velmora-server)
-    target_compile_definitions(game_menus_tests PRIVATE VELMORA_HAS_SERVER=1)
-  endif()
-endif()
-# The start-up's login answers come from the same scripted loopback server; a new
-# player's first starts talk to the real velmora-server.
-if(TARGET game_startup_tests AND TARGET velmora_httplib)
-  target_link_libraries(game_startup_tests PRIVATE velmora_httplib)
-endif()
-if(TARGET game_startup_tests AND TARGET velmora-server)
-  add_dependencies(game_startup_tests velmora-server)
-  target_compile_definitions(game_startup_tests PRIVATE VELMORA_HAS_SERVER=1)
-endif()
-# The device account asks the real velmora-server and a scripted one.
-if(TARGET game_social_tests)
-  if(TARGET velmora_httplib)
-    target_link_libraries(game_social_tests PRIVATE velmora_httplib)
-  endif()
-  if(TARGET velmora-server)
-    add_dependencies(game_social_tests velmora-server)
-    target_compile_definitions(game_social_tests PRIVATE VELMORA_HAS_SERVER=1)
-  endif()
-endif()
+# The server client, the house-ad client, online play, the menus, the start-up
+# sequence and the social layer (device accounts, the friends graph).
+foreach(program game_server_client_tests game_house_ads_tests game_online_tests
+    game_menus_tests game_startup_tests game_social_tests)
+  velmora_test_talks_to_servers(${program})
+endforeach()
