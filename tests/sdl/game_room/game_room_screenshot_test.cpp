@@ -306,8 +306,8 @@ TEST_F(GameRoomScreens, TheLayoutCheckCatchesAButtonOffScreenAndALabelTooLong) {
     for (Text* t : spin->GetComponentsInChildren<Text>(true))
         label = t;
     ASSERT_NE(label, nullptr);
-    label->text = "SPINTHEGREATBIGWHEELOFFORTUNE";  // no space to break at
-    EXPECT_TRUE(reports("text \"SPINTHEGREATBIGWHEELOFFORTUNE\" of "));
+    label->text = "SPINTHEGREATBIGSHININGWHEEL";  // no space to break at
+    EXPECT_TRUE(reports("text \"SPINTHEGREATBIGSHININGWHEEL\" of "));
 }
 
 }  // namespace
