@@ -323,17 +323,22 @@ void ConnectionLoop::Park(Connection& c, uint32_t events) {
     ev.events = events | EPOLLONESHOT;
     ev.data.ptr = &c;
     std::unique_lock handOver(c.armed);
+    bool stopping = false;
     {
         std::lock_guard lock(mutex_);
-        // Nothing more is read or waited for once stopping: what was answered has been
-        // sent as far as the client took it.
-        if (stopping_) {
-            handOver.unlock();
-            Close(c);
-            return;
+        stopping = stopping_;
+        if (!stopping) {
+            c.where = waiting_.insert(waiting_.end(), &c);
+            c.listed = true;
         }
-        c.where = waiting_.insert(waiting_.end(), &c);
-        c.listed = true;
+    }
+    // Nothing more is read or waited for once stopping: what was answered has been
+    // sent as far as the client took it. Closed outside the lock, which the last
+    // connection's Close takes to wake the threads.
+    if (stopping) {
+        handOver.unlock();
+        Close(c);
+        return;
     }
     int op = c.inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
     c.inSet = true;

@@ -322,6 +322,10 @@ class SqlFriendsStore final : public FriendsStore {
         });
     }
 
+    bool AreFriends(const std::string& a, const std::string& b) override {
+        return WithConnection([&](Conn& db) { return AreFriends(db, a, b); });
+    }
+
     std::vector<SocialPerson> FriendsOf(const std::string& accountId, int limit) override {
         return WithConnection([&](Conn& db) {
             auto rows = db.Query(std::string("SELECT ") + kPersonColumns +

@@ -55,6 +55,7 @@ class FriendsStore {
     // Makes two accounts friends at once (operators, tests).
     virtual void MakeFriends(const std::string& a, const std::string& b) = 0;
 
+    virtual bool AreFriends(const std::string& a, const std::string& b) = 0;
     // Friends of an account in the order they became friends, at most `limit`.
     virtual std::vector<SocialPerson> FriendsOf(const std::string& accountId, int limit) = 0;
     // Players who asked this account and wait for an answer, oldest first.

@@ -32,6 +32,15 @@ constexpr const char* kRoomMigrations[] = {
     "CREATE INDEX IF NOT EXISTS rooms_due ON rooms (finished, due_ms);"
     "CREATE TABLE IF NOT EXISTS room_ids (next BIGINT NOT NULL);"
     "INSERT INTO room_ids (next) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM room_ids);",
+    // The seats of friends rooms, by account: the games list is one indexed read, and
+    // each player unmarks a room for themselves only.
+    "CREATE TABLE IF NOT EXISTS room_seats ("
+    " room_id BIGINT NOT NULL,"
+    " account_id TEXT NOT NULL,"
+    " seat INTEGER NOT NULL,"
+    " unmarked INTEGER NOT NULL,"
+    " PRIMARY KEY (room_id, account_id));"
+    "CREATE INDEX IF NOT EXISTS room_seats_account ON room_seats (account_id, unmarked);",
 };
 
 std::string WithNumberedParameters(std::string_view sql) {
@@ -248,17 +257,9 @@ class SqlRoomStore final : public RoomStore {
                     Write(db, result);
                 }
             } else {
-                auto next =
-                    db.Query(std::string("SELECT next FROM room_ids") + Conn::kForUpdate, {});
-                fresh.id = next.empty() ? 1 : ToInt(next[0][0]);
-                db.Query("UPDATE room_ids SET next = ?", {std::to_string(fresh.id + 1)});
+                fresh.id = NextId(db);
                 fresh.version = 1;
-                db.Query(
-                    std::string("INSERT INTO rooms (") + kColumns +
-                        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                    {std::to_string(fresh.id), fresh.language, fresh.open ? "1" : "0",
-                     fresh.finished ? "1" : "0", std::to_string(fresh.version),
-                     std::to_string(fresh.dueMs), std::to_string(fresh.updatedMs), fresh.state});
+                Insert(db, fresh);
                 result = fresh;
             }
             db.Exec("COMMIT");
@@ -279,12 +280,69 @@ class SqlRoomStore final : public RoomStore {
         });
     }
 
-    int64_t RemoveFinished(int64_t beforeMs) override {
+    int64_t RemoveFinished(int64_t beforeMs, int64_t listedBeforeMs) override {
+        auto writer = WriterTurn();
         return WithConnection([&](Conn& db) {
-            auto rows =
-                db.Query("DELETE FROM rooms WHERE finished = 1 AND updated_ms < ? RETURNING id",
-                         {std::to_string(beforeMs)});
+            db.Exec(Conn::kBeginWrite);
+            auto rows = db.Query(
+                "DELETE FROM rooms WHERE finished = 1 AND updated_ms < ? AND (updated_ms < ? OR"
+                " NOT EXISTS (SELECT 1 FROM room_seats s WHERE s.room_id = rooms.id"
+                " AND s.unmarked = 0)) RETURNING id",
+                {std::to_string(beforeMs), std::to_string(listedBeforeMs)});
+            if (!rows.empty())
+                db.Query(
+                    "DELETE FROM room_seats WHERE NOT EXISTS"
+                    " (SELECT 1 FROM rooms r WHERE r.id = room_seats.room_id)",
+                    {});
+            db.Exec("COMMIT");
             return static_cast<int64_t>(rows.size());
+        });
+    }
+
+    RoomRow Create(RoomRow fresh, const std::vector<std::string>& accounts) override {
+        auto writer = WriterTurn();
+        return WithConnection([&](Conn& db) {
+            db.Exec(Conn::kBeginWrite);
+            fresh.id = NextId(db);
+            fresh.version = 1;
+            Insert(db, fresh);
+            for (size_t i = 0; i < accounts.size(); ++i)
+                db.Query(
+                    "INSERT INTO room_seats (room_id, account_id, seat, unmarked)"
+                    " VALUES (?, ?, ?, 0)",
+                    {std::to_string(fresh.id), accounts[i], std::to_string(i)});
+            db.Exec("COMMIT");
+            return fresh;
+        });
+    }
+
+    std::vector<RoomRow> Listed(const std::string& account, int limit) override {
+        return WithConnection([&](Conn& db) {
+            auto rows = db.Query(
+                "SELECT r.id, r.language, r.open, r.finished, r.version, r.due_ms, r.updated_ms,"
+                " '' FROM room_seats s JOIN rooms r ON r.id = s.room_id"
+                " WHERE s.account_id = ? AND s.unmarked = 0"
+                " ORDER BY r.updated_ms DESC, r.id DESC LIMIT ?",
+                {account, std::to_string(std::max(0, limit))});
+            std::vector<RoomRow> out;
+            for (auto& r : rows)
+                out.push_back(ToRoom(r));
+            return out;
+        });
+    }
+
+    std::optional<bool> Unmark(int64_t id, const std::string& account) override {
+        auto writer = WriterTurn();
+        return WithConnection([&](Conn& db) -> std::optional<bool> {
+            auto seated = db.Query(
+                "UPDATE room_seats SET unmarked = 1 WHERE room_id = ? AND account_id = ?"
+                " RETURNING seat",
+                {std::to_string(id), account});
+            if (!seated.empty())
+                return true;
+            if (db.Query("SELECT 1 FROM rooms WHERE id = ?", {std::to_string(id)}).empty())
+                return std::nullopt;
+            return false;
         });
     }
 
@@ -296,6 +354,21 @@ class SqlRoomStore final : public RoomStore {
         if constexpr (std::is_same_v<Conn, SqliteRooms>)
             return std::unique_lock<std::mutex>(writeMutex_);
         return {};
+    }
+
+    static int64_t NextId(Conn& db) {
+        auto next = db.Query(std::string("SELECT next FROM room_ids") + Conn::kForUpdate, {});
+        const int64_t id = next.empty() ? 1 : ToInt(next[0][0]);
+        db.Query("UPDATE room_ids SET next = ?", {std::to_string(id + 1)});
+        return id;
+    }
+
+    static void Insert(Conn& db, const RoomRow& room) {
+        db.Query(
+            std::string("INSERT INTO rooms (") + kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {std::to_string(room.id), room.language, room.open ? "1" : "0",
+             room.finished ? "1" : "0", std::to_string(room.version), std::to_string(room.dueMs),
+             std::to_string(room.updatedMs), room.state});
     }
 
     static void Write(Conn& db, const RoomRow& room) {

@@ -50,8 +50,19 @@ class RoomStore {
         const std::function<MatchChoice(std::vector<RoomRow>& open, RoomRow& fresh)>& choose) = 0;
     // Rooms not finished whose due time has come, at most `limit`.
     virtual std::vector<int64_t> Due(int64_t nowMs, int limit) = 0;
-    // Removes finished rooms last changed before `beforeMs`; how many.
-    virtual int64_t RemoveFinished(int64_t beforeMs) = 0;
+    // Removes finished rooms last changed before `beforeMs`; how many. A friends room
+    // that one of its players still lists stays until `listedBeforeMs`.
+    virtual int64_t RemoveFinished(int64_t beforeMs, int64_t listedBeforeMs) = 0;
+
+    // A friends room: `fresh` gets a new id and is stored, with one seat row per
+    // account (in seat order), in one transaction.
+    virtual RoomRow Create(RoomRow fresh, const std::vector<std::string>& accounts) = 0;
+    // The friends rooms the account sits in and has not unmarked, the latest change
+    // first, at most `limit`; without their state (Load a room whose kept copy is older).
+    virtual std::vector<RoomRow> Listed(const std::string& account, int limit) = 0;
+    // Takes the room off the account's list. None when there is no such room; false
+    // when the account has no seat in it.
+    virtual std::optional<bool> Unmark(int64_t id, const std::string& account) = 0;
 };
 
 // The same database address as the accounts ("sqlite:PATH", "postgres://…"); runs

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 #include "engine/core/Random.h"
 #include "engine/formats/Base64.h"
@@ -35,6 +36,13 @@ struct FindRequest {
 namespace {
 
 constexpr int kSeats = 4;
+// A finished friends room that one of its players has not unmarked yet is kept this
+// long, so that a player who comes back after days still sees how it ended.
+constexpr int64_t kListedKeepMs = int64_t{30} * 86400 * 1000;
+// A friends room asked for again within this long, before anybody moved, is the same.
+constexpr int64_t kSameRoomAgainMs = 30'000;
+// The most rooms one games list holds.
+constexpr int kListedRooms = 100;
 constexpr size_t kMaxMovesPerRequest = 8;
 constexpr size_t kMaxTextBytes = 256;
 constexpr int kWorlds = 29;
@@ -111,7 +119,8 @@ std::string BotName(int gender, RandomGenerator& rng) {
 // A room's state, as kept in the store's JSON.
 
 struct Seat {
-    std::string account;  // empty for a computer seat
+    std::string account;   // empty for a computer seat
+    std::string socialId;  // friends rooms only
     std::string name;
     int gender = 1;
     int avatar = 0;
@@ -123,6 +132,7 @@ struct Seat {
 };
 
 struct Room {
+    bool friends = false;  // made by a player for friends: long turns, no computer seats
     std::string scrambled, hint, sentence, language;
     std::vector<int> wheel;
     std::vector<Seat> seats;
@@ -142,6 +152,7 @@ json ToJson(const Room& r) {
     json seats = json::array();
     for (const Seat& s : r.seats)
         seats.push_back({{"account", s.account},
+                         {"social_id", s.socialId},
                          {"name", s.name},
                          {"gender", s.gender},
                          {"avatar", s.avatar},
@@ -150,7 +161,8 @@ json ToJson(const Room& r) {
                          {"money", s.money},
                          {"connected", s.connected},
                          {"missed", s.missed}});
-    return {{"scrambled", r.scrambled},
+    return {{"friends", r.friends},
+            {"scrambled", r.scrambled},
             {"hint", r.hint},
             {"sentence", r.sentence},
             {"language", r.language},
@@ -176,6 +188,7 @@ Room FromJson(const std::string& text) {
     json j = json::parse(text, nullptr, false);
     if (!j.is_object())
         throw StoreError("room state is not readable");
+    r.friends = j.value("friends", false);
     r.scrambled = j.value("scrambled", "");
     r.hint = j.value("hint", "");
     r.sentence = j.value("sentence", "");
@@ -184,6 +197,7 @@ Room FromJson(const std::string& text) {
     for (const json& s : j.value("seats", json::array())) {
         Seat seat;
         seat.account = s.value("account", "");
+        seat.socialId = s.value("social_id", "");
         seat.name = s.value("name", "");
         seat.gender = s.value("gender", 1);
         seat.avatar = s.value("avatar", 0);
@@ -292,7 +306,7 @@ int64_t DueOf(const Room& r, const RoomOptions& o) {
 
 // The turn moved on: the next seat's clock starts.
 void TurnStarted(Room& r, int64_t now, const RoomOptions& o) {
-    r.deadlineMs = now + int64_t{o.turnSeconds} * 1000;
+    r.deadlineMs = now + int64_t{r.friends ? o.friendsTurnSeconds : o.turnSeconds} * 1000;
     r.botStage = 0;
     r.botNextMs = now + static_cast<int64_t>(o.botStepSeconds * 1000);
 }
@@ -364,12 +378,30 @@ rules::WireMove BotStep(const Room& r, const rules::RoomRules& rules, const rule
     return move;
 }
 
+// A room's question, board and wheel; the seats are the caller's.
+Room NewRoom(const RoomOptions& options, const std::string& language, uint32_t seed,
+             GameType type) {
+    RandomGenerator rng(seed);
+    Room r;
+    const Question q =
+        options.questionSource ? options.questionSource(language) : PickQuestion(language, rng);
+    r.sentence = q.Text();
+    r.hint = ToUpper(q.Hint(), language);
+    r.scrambled = Scramble(q.Text());
+    r.language = language;
+    r.wheel = WheelLoader::GetWheel(WheelLoader::WheelTypeId(type, LevelType::Normal));
+    r.shown.assign(rules::BoardState::FromSentence(ToUpper(r.sentence, r.language)).tiles.size(),
+                   false);
+    return r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
 
-RoomService::RoomService(RoomStore& store, const IdentityCheck& identity, RoomOptions options)
-    : store_(store), identity_(identity), options_(std::move(options)) {
+RoomService::RoomService(RoomStore& store, const IdentityCheck& identity, RoomOptions options,
+                         FriendsStore* friends)
+    : store_(store), identity_(identity), friends_(friends), options_(std::move(options)) {
     // Read the shared tables once before any worker thread asks for them.
     (void)Letters("en", true);
     (void)rules::RoomRules::CashOf(1);
@@ -438,6 +470,21 @@ ServiceReply RoomService::Handle(int operation, std::string_view rawBody, std::s
                     return {200, Refusal(RefusalCode::kMalformed)};
                 return GetRoomState(*account, *id);
             }
+            case RoomOperation::CreateFacebookGame: {
+                auto users = body.find("users");
+                if (users == body.end() || !users->is_array())
+                    return {200, Refusal(RefusalCode::kMalformed)};
+                return CreateFriendsRoom(*account, &*users,
+                                         LanguageOf(text("language").value_or("en")));
+            }
+            case RoomOperation::GetWithFriendsGames:
+                return FriendsRooms(*account);
+            case RoomOperation::UnmarkFriendsGame: {
+                auto id = roomId();
+                if (!id)
+                    return {200, Refusal(RefusalCode::kMalformed)};
+                return Unmark(*account, *id);
+            }
             default:
                 return {400, Refusal(RefusalCode::kUnknownOperation)};
         }
@@ -474,18 +521,7 @@ ServiceReply RoomService::FindGame(const std::string& account, const FindRequest
             Advance(open[i], now);  // four seats start at once
             return MatchChoice{static_cast<int>(i), true};
         }
-        RandomGenerator rng(seed);
-        Room r;
-        const Question q = options_.questionSource ? options_.questionSource(request.language)
-                                                   : PickQuestion(request.language, rng);
-        r.sentence = q.Text();
-        r.hint = ToUpper(q.Hint(), request.language);
-        r.scrambled = Scramble(q.Text());
-        r.language = request.language;
-        r.wheel = WheelLoader::GetWheel(
-            WheelLoader::WheelTypeId(GameType::MULTIPLAYER_FAST_GAME, LevelType::Normal));
-        r.shown.assign(
-            rules::BoardState::FromSentence(ToUpper(r.sentence, r.language)).tiles.size(), false);
+        Room r = NewRoom(options_, request.language, seed, GameType::MULTIPLAYER_FAST_GAME);
         Seat seat;
         seat.account = account;
         seat.name = request.name;
@@ -548,7 +584,9 @@ bool RoomService::Advance(RoomRow& row, int64_t now) {
         rules::RefereeState s = RefereeOf(r, rules);
         const int id = static_cast<int>(r.moves.size()) + 1;
         if (!on.bot && (!on.connected || now >= r.deadlineMs)) {
-            if (on.connected && ++on.missed >= 2)
+            // A fast game forgives one missed turn; a friends game's turn lasts hours,
+            // and a player who let it pass is out of that game.
+            if (on.connected && (r.friends || ++on.missed >= 2))
                 on.connected = false;
             r.moves.push_back(WireMoveJson(id, rules::WireKind::Pass, true, r.turn, std::nullopt));
             rules::PassTurn(s);
@@ -746,7 +784,7 @@ std::shared_ptr<const RoomService::Kept> RoomService::Keep(const RoomRow& row) {
                          {"avatar", s.avatar},
                          {"turn", static_cast<int>(i)},
                          {"connected", s.connected ? 1 : 0},
-                         {"facebook_id", ""}});
+                         {"facebook_id", s.socialId}});
         if (!s.bot)
             kept->seatOf.emplace(s.account, static_cast<int>(i));
     }
@@ -791,6 +829,143 @@ ServiceReply RoomService::Answer(const RoomRow& row, const std::string& account,
     return {200, AnswerFrom(*kept, account, now)};
 }
 
+ServiceReply RoomService::CreateFriendsRoom(const std::string& account, const void* raw,
+                                            const std::string& language) {
+    const json& users = *static_cast<const json*>(raw);
+    if (!friends_)
+        return {200, Refusal(RefusalCode::kUnknownOperation)};
+    if (users.size() < 2 || users.size() > kSeats)
+        return {200, Refusal(RoomRefusal::kSeatCount)};
+    std::vector<std::string> ids;
+    for (const json& u : users) {
+        if (!u.is_string() || u.get_ref<const std::string&>().size() > kMaxTextBytes)
+            return {200, Refusal(RefusalCode::kMalformed)};
+        ids.push_back(u.get<std::string>());
+    }
+    const std::optional<SocialPerson> me = friends_->PersonOfAccount(account);
+    if (!me)
+        return {200, Refusal(RefusalCode::kNoAccount)};
+    if (ids[0] != me->socialId)
+        return {200, Refusal(RoomRefusal::kCallerNotFirst)};
+    for (size_t i = 1; i < ids.size(); ++i)
+        if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) !=
+            ids.begin() + static_cast<std::ptrdiff_t>(i))
+            return {200, Refusal(RoomRefusal::kDuplicateSeat)};
+    // Only the caller's friends: a social id alone never seats a stranger.
+    std::vector<SocialPerson> people = {*me};
+    for (size_t i = 1; i < ids.size(); ++i) {
+        std::optional<SocialPerson> p = friends_->PersonOfSocialId(ids[i]);
+        if (!p)
+            return {200, Refusal(RoomRefusal::kUnknownPlayer)};
+        if (!friends_->AreFriends(account, p->accountId))
+            return {200, Refusal(RoomRefusal::kNotAFriend)};
+        people.push_back(*p);
+    }
+
+    std::vector<std::string> accounts;
+    for (const SocialPerson& p : people)
+        accounts.push_back(p.accountId);
+
+    const int64_t now = Now();
+    // The client sends a request again when its answer is slow to come: the same
+    // table asked for again at once, before anybody moved, is the room made already.
+    for (const RoomRow& head : store_.Listed(account, 4)) {
+        if (head.version != 1 || head.updatedMs < now - kSameRoomAgainMs)
+            continue;
+        std::optional<RoomRow> row = store_.Load(head.id);
+        if (!row)
+            continue;
+        const Room made = FromJson(row->state);
+        std::vector<std::string> seated;
+        for (const Seat& seat : made.seats)
+            seated.push_back(seat.account);
+        if (made.friends && made.moves.empty() && seated == accounts)
+            return Answer(*row, account, now);
+    }
+
+    const uint32_t seed = seed_.fetch_add(1) * 2654435761u ^ static_cast<uint32_t>(now);
+    Room r = NewRoom(options_, language, seed, GameType::MULTIPLAYER_FACEBOOK);
+    r.friends = true;
+    for (const SocialPerson& p : people) {
+        Seat seat;
+        seat.account = p.accountId;
+        seat.socialId = p.socialId;
+        seat.name = p.nick;
+        seat.gender = p.gender == 2 ? 2 : 1;
+        seat.avatar = p.avatar;
+        r.seats.push_back(std::move(seat));
+    }
+    // Everybody is seated: play starts at once, the creator first.
+    r.firstSeatMs = now;
+    r.started = true;
+    r.turn = 0;
+    TurnStarted(r, now, options_);
+    RoomRow fresh;
+    fresh.language = language;
+    fresh.open = false;
+    fresh.updatedMs = now;
+    fresh.dueMs = DueOf(r, options_);
+    fresh.state = ToJson(r).dump();
+    const RoomRow row = store_.Create(std::move(fresh), accounts);
+    stored_.fetch_add(1);
+    return Answer(row, account, now);
+}
+
+ServiceReply RoomService::FriendsRooms(const std::string& account) {
+    const int64_t now = Now();
+    struct Listed {
+        int64_t updatedMs, id;
+        std::string body;
+    };
+    std::vector<Listed> listed;
+    for (const RoomRow& head : store_.Listed(account, kListedRooms)) {
+        // The list is asked for every second or two by each open lobby: a room that
+        // has not changed is answered from its kept copy, without reading its state.
+        std::shared_ptr<const Kept> kept;
+        {
+            std::lock_guard lock(keptMutex_);
+            if (auto it = kept_.find(head.id);
+                it != kept_.end() && it->second->version == head.version)
+                kept = it->second;
+        }
+        int64_t updatedMs = head.updatedMs;
+        const bool due = !head.finished && head.dueMs > 0 && now >= head.dueMs;
+        if (!kept || due) {
+            // A deadline that passed since the clock last looked is reckoned first.
+            std::optional<RoomRow> row =
+                due ? store_.Update(head.id, [&](RoomRow& r) { return Advance(r, now); })
+                    : store_.Load(head.id);
+            if (!row)
+                continue;
+            updatedMs = row->updatedMs;
+            kept = Keep(*row);
+        }
+        if (kept->seatOf.contains(account))
+            listed.push_back({updatedMs, head.id, AnswerFrom(*kept, account, now)});
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return std::tie(a.updatedMs, a.id) > std::tie(b.updatedMs, b.id);
+    });
+    std::string body = R"({"result":0,"err_code":0,"rooms":[)";
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        body += listed[i].body;
+    }
+    body += "]}";
+    stored_.fetch_add(1);
+    return {200, body};
+}
+
+ServiceReply RoomService::Unmark(const std::string& account, int64_t roomId) {
+    const std::optional<bool> seated = store_.Unmark(roomId, account);
+    if (!seated)
+        return {200, Refusal(RoomRefusal::kNoRoom)};
+    if (!*seated)
+        return {200, Refusal(RoomRefusal::kNotSeated)};
+    return {200, R"({"result":0,"err_code":0})"};
+}
+
 void RoomService::Tick() {
     const int64_t now = Now();
     try {
@@ -801,8 +976,9 @@ void RoomService::Tick() {
         }
         if (now - lastCleanMs_ > 60'000) {
             lastCleanMs_ = now;
-            if (int64_t gone =
-                    store_.RemoveFinished(now - int64_t{options_.roomKeepSeconds} * 1000))
+            if (int64_t gone = store_.RemoveFinished(
+                    now - int64_t{options_.roomKeepSeconds} * 1000,
+                    now - std::max(kListedKeepMs, int64_t{options_.roomKeepSeconds} * 1000)))
                 ServerLog::Info("rooms: removed " + std::to_string(gone) + " finished rooms");
             std::lock_guard lock(keptMutex_);
             for (auto it = kept_.begin(); it != kept_.end();)

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "game/content/Question.h"
+#include "server/FriendsStore.h"
 #include "server/Identity.h"
 #include "server/RoomStore.h"
 #include "server/UserServices.h"
@@ -21,6 +22,8 @@ namespace velmora::server {
 struct RoomOptions {
     int matchWaitSeconds = 10;
     int turnSeconds = 55;
+    // Friends games are played a move at a time over days.
+    int friendsTurnSeconds = 24 * 3600;
     // Clients are told a turn's time less this, so their time-out pass reaches us first.
     int clientMarginSeconds = 10;
     bool fillBots = true;
@@ -42,15 +45,25 @@ constexpr int kNotYourTurn = -22;
 constexpr int kOutOfSequence = -23;
 constexpr int kTooManyMoves = -24;
 constexpr int kNotStarted = -25;
+// CreateFacebookGame: two to four seats, the caller's own social id first.
+constexpr int kSeatCount = -26;
+constexpr int kCallerNotFirst = -27;
+constexpr int kDuplicateSeat = -28;
+constexpr int kUnknownPlayer = -29;
+constexpr int kNotAFriend = -30;
 }  // namespace RoomRefusal
 
-// The fast game's rooms: matching (FindGame), the referee of every move (NewMove) and
-// the room data (GetRoomState), with turn deadlines and computer seats kept by a
-// clock of our own. All state is in the store; what is kept in memory is only a copy
-// of the rooms' answers, checked against the store's version when others write too.
+// The rooms of online games: the fast game's matching (FindGame), friends rooms made
+// by their creator and listed per player (CreateFacebookGame, GetWithFriendsGames,
+// UnmarkFriendsGame), the referee of every move (NewMove) and the room data
+// (GetRoomState), with turn deadlines and computer seats kept by a clock of our own. All state is
+// in the store; what is kept in memory is only a copy of the rooms' answers, checked against the
+// store's version when others write too.
 class RoomService {
   public:
-    RoomService(RoomStore& store, const IdentityCheck& identity, RoomOptions options);
+    // Without a friends graph, friends rooms cannot be made (a refusal).
+    RoomService(RoomStore& store, const IdentityCheck& identity, RoomOptions options,
+                FriendsStore* friends = nullptr);
     ~RoomService();
 
     ServiceReply Handle(int operation, std::string_view body, std::string_view token);
@@ -78,6 +91,10 @@ class RoomService {
     ServiceReply FindGame(const std::string& account, const struct FindRequest& request);
     ServiceReply NewMove(const std::string& account, int64_t roomId, const void* moves);
     ServiceReply GetRoomState(const std::string& account, int64_t roomId);
+    ServiceReply CreateFriendsRoom(const std::string& account, const void* users,
+                                   const std::string& language);
+    ServiceReply FriendsRooms(const std::string& account);
+    ServiceReply Unmark(const std::string& account, int64_t roomId);
     // Brings a room up to now (deadlines, starting, computer seats); true when changed.
     bool Advance(RoomRow& row, int64_t now);
     ServiceReply Answer(const RoomRow& row, const std::string& account, int64_t now);
@@ -87,6 +104,7 @@ class RoomService {
 
     RoomStore& store_;
     const IdentityCheck& identity_;
+    FriendsStore* friends_;
     RoomOptions options_;
 
     mutable std::mutex keptMutex_;

@@ -18,7 +18,8 @@ void LogRequest(std::string_view script, int operation, std::string_view name) {
 }  // namespace
 
 std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::string& error,
-                                             std::unique_ptr<IdentityCheck> identity) {
+                                             std::unique_ptr<IdentityCheck> identity,
+                                             std::function<int64_t()> roomClock) {
     if (!identity && config.identity == IdentityMode::Token &&
         config.identitySecret.size() < kMinIdentitySecretBytes) {
         error = "the identity key must be at least " + std::to_string(kMinIdentitySecretBytes) +
@@ -119,12 +120,15 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, std::st
     RoomOptions rooms;
     rooms.matchWaitSeconds = config.matchWaitSeconds;
     rooms.turnSeconds = config.turnSeconds;
+    rooms.friendsTurnSeconds = config.friendsTurnHours * 3600;
+    rooms.nowMs = std::move(roomClock);
     rooms.fillBots = config.fillBots;
     rooms.botStepSeconds = config.botStepSeconds;
     rooms.roomKeepSeconds = config.roomKeepSeconds;
     // Another process may write a shared PostgreSQL: kept answers are checked there.
     rooms.soleWriter = config.db.starts_with("sqlite:");
-    app->rooms_ = std::make_unique<RoomService>(*app->roomStore_, *app->identity_, rooms);
+    app->rooms_ = std::make_unique<RoomService>(*app->roomStore_, *app->identity_, rooms,
+                                                app->friends_.get());
     RoomService* roomService = app->rooms_.get();
     app->http_->AddScript(
         "VelmoraGameController",

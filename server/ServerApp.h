@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +28,10 @@ class ServerApp {
     // Opens (and migrates) the database and loads the nick rules. Null with `error`
     // set when the database cannot be opened. A custom identity check replaces the
     // one the config names (tests, other platforms).
+    // `roomClock` (milliseconds) replaces the rooms' wall clock, for tests of deadlines.
     static std::unique_ptr<ServerApp> Create(const ServerConfig& config, std::string& error,
-                                             std::unique_ptr<IdentityCheck> identity = nullptr);
+                                             std::unique_ptr<IdentityCheck> identity = nullptr,
+                                             std::function<int64_t()> roomClock = {});
     ~ServerApp();
 
     bool Start();  // binds and serves; false when the address cannot be bound

@@ -131,6 +131,8 @@ bool Apply(ServerConfig& c, const std::string& key, const std::string& value, st
         return number(0, 3600, c.matchWaitSeconds);
     } else if (key == "turn-seconds" || key == "turn_seconds") {
         return number(15, 86400 * 7, c.turnSeconds);
+    } else if (key == "friends-turn-hours" || key == "friends_turn_hours") {
+        return number(1, 24 * 30, c.friendsTurnHours);
     } else if (key == "room-keep" || key == "room_keep") {
         return number(60, 86400 * 365, c.roomKeepSeconds);
     } else if (key == "bot-step-ms" || key == "bot_step_ms") {
@@ -204,6 +206,7 @@ std::string ServerUsage() {
            "  --log-requests yes|no       one log line per request, naming its operation (no)\n"
            "  --match-wait SECONDS        a room of two or three starts after (10)\n"
            "  --turn-seconds SECONDS      a turn's deadline; clients see 10 less (55)\n"
+           "  --friends-turn-hours HOURS  a turn's deadline in a friends game (24)\n"
            "  --fill-bots on|off          computer seats fill rooms short of people (on)\n"
            "  --bot-step-ms MS            pause between two steps of a computer seat (2000)\n"
            "  --room-keep SECONDS         finished rooms are removed after (86400)\n"

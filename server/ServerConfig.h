@@ -54,6 +54,8 @@ struct ServerConfig {
     // The server's deadline of a turn; clients are told this less a margin, so that
     // their own time-out reaches us before ours.
     int turnSeconds = 55;
+    // A turn of a friends game: its player may move any time within these hours.
+    int friendsTurnHours = 24;
     // Computer seats fill a room that starts with fewer than four people.
     bool fillBots = true;
     // Finished rooms are removed after this long.

@@ -83,13 +83,14 @@ class TestServer {
   public:
     explicit TestServer(const std::string& dbUrl,
                         const std::function<void(ServerConfig&)>& tweak = {},
-                        std::unique_ptr<IdentityCheck> identity = nullptr) {
+                        std::unique_ptr<IdentityCheck> identity = nullptr,
+                        std::function<int64_t()> roomClock = {}) {
         config_.db = dbUrl;
         config_.port = 0;
         if (tweak)
             tweak(config_);
         std::string error;
-        app_ = ServerApp::Create(config_, error, std::move(identity));
+        app_ = ServerApp::Create(config_, error, std::move(identity), std::move(roomClock));
         if (!app_) {
             ADD_FAILURE() << "server not created: " << error;
             return;
