@@ -104,6 +104,7 @@ void InputField::Submit() {
     if (!focused_)
         return;
     DeactivateInputField();
+    onSubmit.Invoke(text_);
 }
 
 void InputField::ActivateInputField() {

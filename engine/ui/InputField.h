@@ -32,6 +32,7 @@ class InputField : public UiElement, public IPointerClickHandler {
 
     Event<const std::string&> onValueChanged;  // every change of the text
     Event<const std::string&> onEndEdit;       // when an edit ends, with the final text
+    Event<const std::string&> onSubmit;        // Enter ended the edit (after onEndEdit)
 
     const std::string& text() const { return text_; }
     // Set from code: filtered and cut to the limit like typed text. Raises

@@ -1,5 +1,6 @@
 #include "game/ads/DesktopConsentHost.h"
 
+#include "engine/core/Log.h"
 #include "engine/io/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/scene/Templates.h"
@@ -151,6 +152,7 @@ void ConsentPanel::OnBackAction() {
 }
 
 void ConsentPanel::Answer(int answer) {
+    Log::Info(answer == DesktopConsentHost::Accepted ? "Consent: accepted" : "Consent: declined");
     Settings::SetInt(DesktopConsentHost::kAnswerKey, answer);
     Settings::Flush();
     Destroy(node());

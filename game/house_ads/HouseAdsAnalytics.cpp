@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "game/house_ads/HouseAdsManager.h"
 #include "game/house_ads/HttpRequester.h"
 
@@ -45,6 +46,8 @@ void HouseAdsAnalytics::SendEvent(int placementId, const std::string& adName,
     HttpRequester* http = HttpRequester::Instance();
     if (!ads || !ads->initialized() || !http)
         return;
+    Log::Info("House ads report: " + std::string(EventName(actionEvent)) + " " + adName +
+              " at placement " + std::to_string(placementId));
     http->SendPostWithoutReceiver(
         ads->http + kScript,
         Body(ads->appId, ads->language, placementId, adName, actionEvent, value), 5);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/io/Settings.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
@@ -81,6 +82,8 @@ void AudioController::ReadStoredVolumes() {
     mixer.SetFloat(AudioChannels::Effects, effectsVolume);
     mixer.SetFloat(AudioChannels::Music, musicVolume);
     mixer.SetFloat(AudioChannels::Master, 0);
+    Log::Info("Audio: music " + std::to_string(std::lround(musicVolume)) + " dB, effects " +
+              std::to_string(std::lround(effectsVolume)) + " dB");
 }
 
 void AudioController::Store(std::string_view channel, float decibels) {

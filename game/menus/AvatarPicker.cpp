@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/Button.h"
@@ -63,6 +64,11 @@ void UIAvatar::ApplyDistance(float distance) {
 
 float UIAvatar::Scale() const {
     return node()->rect().localScale.x;
+}
+
+void UIAvatar::OnPointerClick(PointerEventData&) {
+    if (UIAvatarsList* strip = node()->GetComponentInParent<UIAvatarsList>())
+        strip->GlideTo(*this);
 }
 
 // ---------------------------------------------------------------------------------
@@ -152,22 +158,34 @@ float UIAvatarsList::NearestDistance() const {
     return best;
 }
 
+void UIAvatarsList::GlideTo(UIAvatar& avatar) {
+    if (isActive)
+        glideTarget_ = &avatar;
+}
+
 void UIAvatarsList::Update() {
-    if (!isActive)
+    if (!isActive) {
+        glideTarget_ = nullptr;
         return;
+    }
     EventSystem* events = EventSystem::Current();
     isPressed = events && events->pointer().pressed;
     UpdateAppearance();
 
     ScrollRect* scroll = scrollRect.Get();
     Node* content = contentTransform.Get();
+    if (isPressed)
+        glideTarget_ = nullptr;  // a new press or drag takes over
     if (isPressed || !content || uiAvatars.empty())
         return;
-    if (scroll && std::abs(scroll->velocity.x) > kSnapSpeedLimit)
+    UIAvatar* target = glideTarget_.Get();
+    if (!target && scroll && std::abs(scroll->velocity.x) > kSnapSpeedLimit)
         return;
-    const float distance = NearestDistance();
-    if (std::abs(distance) < 1)
+    const float distance = target ? DistanceOf(*target) : NearestDistance();
+    if (std::abs(distance) < 1) {
+        glideTarget_ = nullptr;
         return;
+    }
     // The glide from the release hands over to the snap here, so the two never
     // pull against each other.
     if (scroll)
@@ -344,6 +362,8 @@ void UIPickAvatarPanel::OnOkButtonPressed() {
         const GENDER gender = male ? GENDER::MALE : GENDER::FEMALE;
         prefs->playerData.playerGender = gender;
         prefs->playerData.playerAvatar = chosen->id;
+        Log::Info(std::string("Avatar chosen: ") + (male ? "male " : "female ") +
+                  std::to_string(chosen->id));
         if (Globals* globals = Globals::Instance(); globals && globals->serverLoggedIn)
             ProgressSync::SendAvatar(gender, chosen->id);
         prefs->Save();
@@ -417,7 +437,9 @@ void RegisterTemplates() {
         Templates::Register(UIAvatar::kTemplate, [](Node& parent) {
             Node* n = parent.AddChild(UIAvatar::kTemplate);
             n->rect().SetPlaced({0.5f, 0.5f}, {0, 0}, {kPictureSize, kPictureSize});
-            MenuWidgets::Picture(*n, "Picture", "", {0, 0}, {kPictureSize, kPictureSize});
+            // Pressed where it is drawn; a drag from it still reaches the strip.
+            MenuWidgets::Picture(*n, "Picture", "", {0, 0}, {kPictureSize, kPictureSize})
+                ->raycastTarget = true;
             MenuWidgets::Picture(*n, "GoldFrame", "GameRoom/frame_yellow", {0, 0},
                                  {kPictureSize + 20, kPictureSize + 20});
             n->AddComponent<UIAvatar>();

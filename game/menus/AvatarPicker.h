@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Weak.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/PointerEvents.h"
 #include "game/player_state/AvatarsManager.h"
 #include "game/player_state/PlayerAvatar.h"
 #include "game/startup/BackManager.h"
@@ -18,8 +19,9 @@ class CanvasGroup;
 class Image;
 class ScrollRect;
 
-// One picture in a strip: drawn largest and brightest at the screen's centre.
-class UIAvatar : public Component {
+// One picture in a strip: drawn largest and brightest at the screen's centre. A tap
+// (not a drag) brings it to the centre.
+class UIAvatar : public Component, public IPointerClickHandler {
   public:
     static constexpr const char* kTemplate = "UI_Avatar";
     static constexpr float kSpacing = 220;
@@ -36,6 +38,7 @@ class UIAvatar : public Component {
     // Size and opacity for a horizontal distance from the centre.
     void ApplyDistance(float distance);
     float Scale() const;
+    void OnPointerClick(PointerEventData& data) override;
 
   protected:
     void Awake() override;
@@ -66,6 +69,8 @@ class UIAvatarsList : public Component {
     float NearestDistance() const;
     // Sizes and opacities from where the pictures are now.
     void UpdateAppearance();
+    // The strip glides until this picture is at the centre (a press stops it).
+    void GlideTo(UIAvatar& avatar);
 
   protected:
     void Awake() override;
@@ -75,6 +80,7 @@ class UIAvatarsList : public Component {
     float CenterX() const;
     float DistanceOf(const UIAvatar& avatar) const;
     TweenHandle fade_;
+    WeakRef<UIAvatar> glideTarget_;
 };
 
 class UIPickGenderButton : public Component {

@@ -167,6 +167,9 @@ void NickController::Awake() {
         Listen(ok->onClick, [this] { OnClickOK(); });
     if (Button* close = cancelButton.Get())
         Listen(close->onClick, [this] { OnClickBackButton(); });
+    // Enter in the field is the OK button for a player at a keyboard.
+    if (InputField* field = inputField.Get())
+        Listen(field->onSubmit, [this](const std::string&) { OnSubmit(); });
     canvasGroup->alpha = 0;
     canvasGroup->interactable = false;
 }
@@ -221,12 +224,30 @@ void NickController::OnClickOK() {
     if (!Interactive())
         return;
     auto* checker = inputField ? inputField->node()->GetComponent<ChangeNickInputField>() : nullptr;
-    if (checker && !checker->CheckBeforeSending())
-        return;
     InputField* field = inputField.Get();
+    if (checker && !checker->CheckBeforeSending()) {
+        KeepTyping();
+        return;
+    }
     if (ServerCommunication* server = communication.Get(); server && field)
         server->RegisterUser(this, field->text());
     SetOkLook(acceptButton.Get(), okButtonText.Get(), false);
+}
+
+void NickController::OnSubmit() {
+    // As a press of OK: a greyed-out OK (a nick the rule refuses, one just refused, or
+    // one still on its way to the server) sends nothing.
+    if (Button* ok = acceptButton.Get(); ok && !ok->interactable) {
+        KeepTyping();
+        return;
+    }
+    OnClickOK();
+}
+
+void NickController::KeepTyping() {
+    // Pressing OK or Enter ended the edit; after a refusal the next keys mend the nick.
+    if (InputField* field = inputField.Get(); field && !closing_)
+        field->ActivateInputField();
 }
 
 void NickController::OnClickBackButton() {
@@ -243,16 +264,20 @@ void NickController::OnRegisterResponse(REGISTER_RESPONSE response) {
         case REGISTER_RESPONSE::SUCCESS:
             if (UserPreferences* prefs = UserPreferences::Instance(); prefs && inputField)
                 prefs->playerData.playerName = inputField->text();
+            if (inputField)
+                Log::Info("Nick registered: " + inputField->text());
             ProfileEvents::OnProfileChanged.Invoke();
             ClosePanel();
             break;
         case REGISTER_RESPONSE::BAD_WORDS:
             if (ShowNickAlertMsg* m = nickContainsBadWordsMessage.Get())
                 m->Show();
+            KeepTyping();
             break;
         case REGISTER_RESPONSE::NICKNAME_TAKEN:
             if (ShowNickAlertMsg* m = nickExistsMessage.Get())
                 m->Show();
+            KeepTyping();
             break;
         case REGISTER_RESPONSE::NETWORK_ERROR:
         case REGISTER_RESPONSE::HTTP_ERROR:

@@ -98,6 +98,8 @@ class NickController : public FadingPanel, public IRegisterResponse, public IBac
 
   private:
     void ClosePanel();
+    void OnSubmit();
+    void KeepTyping();
     std::function<void()> callback;
     bool closing_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/io/Settings.h"
 #include "engine/platform/OpenUrl.h"
@@ -84,11 +85,13 @@ void ButtonsToogle::OnButtonClick() {
             prefs->playerData.music = isActive;
         if (audio)
             audio->ToggleMusicAudio(isActive);
+        Log::Info(isActive ? "Options: music on" : "Options: music off");
     } else if (buttonType == static_cast<int>(ToogleButtonType::soundButton)) {
         if (prefs)
             prefs->playerData.sound = isActive;
         if (audio)
             audio->ToggleEffectsAudio(isActive);
+        Log::Info(isActive ? "Options: sound on" : "Options: sound off");
     }
     // A slide still running is stopped whatever its id; the knob goes back from where
     // it is.

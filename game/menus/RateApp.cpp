@@ -1,5 +1,6 @@
 #include "game/menus/RateApp.h"
 
+#include "engine/core/Log.h"
 #include "engine/io/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/scene/Templates.h"
@@ -49,6 +50,7 @@ void UIRateAppPanel::OnDisable() {
 }
 
 void UIRateAppPanel::Start() {
+    Log::Info("Rate app panel shown");
     FadeShow();
 }
 
@@ -59,6 +61,7 @@ void UIRateAppPanel::OnRateButtonPressed() {
         prefs->playerData.gameRated = true;
         prefs->Save();
     }
+    Log::Info("Rate app: rated; opening the store page");
     UrlOpener::Open(RateApp::URL());
     Close();
 }

@@ -28,13 +28,15 @@ struct Field {
         changes =
             field->onValueChanged.Subscribe([this](const std::string& s) { values.push_back(s); });
         ends = field->onEndEdit.Subscribe([this](const std::string& s) { ended.push_back(s); });
+        submits =
+            field->onSubmit.Subscribe([this](const std::string& s) { submitted.push_back(s); });
         test::Box(canvas, "Elsewhere", {360, 200}, {100, 100});
     }
     Node* node;
     InputField* field;
     Text* text;
-    std::vector<std::string> values, ended;
-    Subscription changes, ends;
+    std::vector<std::string> values, ended, submitted;
+    Subscription changes, ends, submits;
 };
 
 TEST(InputField, TypedTextStopsAtTheCharacterLimit) {
@@ -66,6 +68,9 @@ TEST(InputField, TypedTextStopsAtTheCharacterLimit) {
     app.Submit();
     EXPECT_FALSE(f.field->isFocused());
     EXPECT_EQ(f.ended, (std::vector<std::string>{"abcż"}));
+    EXPECT_EQ(f.submitted, (std::vector<std::string>{"abcż"}));
+    app.Submit();
+    EXPECT_EQ(f.submitted.size(), 1u) << "Enter without the focus submits nothing";
 }
 
 TEST(InputField, FilteringAndEndingAnEdit) {
@@ -100,6 +105,7 @@ TEST(InputField, FilteringAndEndingAnEdit) {
     app.Tap("Canvas/Field");
     f.node->SetActive(false);
     EXPECT_EQ(f.ended.size(), 2u) << "switching the field off ends the edit";
+    EXPECT_TRUE(f.submitted.empty()) << "only Enter submits";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HouseAdsFixture.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Canvas.h"
@@ -106,6 +107,7 @@ TEST_F(HouseAdsViews_, BannerWithoutAnAdRemovesItselfAndShowsTheAnswerNextTime) 
 }
 
 TEST_F(HouseAdsViews_, BannerClickOpensTheAddressAndReportsTheTimeToClick) {
+    LogCapture log;
     Stored(Placement::OPTIONS_BANNER, 1);
     HouseAdsViews::CreateBanner(*menu, Placement::OPTIONS_BANNER);
     world->app.StepFrame();
@@ -122,6 +124,11 @@ TEST_F(HouseAdsViews_, BannerClickOpensTheAddressAndReportsTheTimeToClick) {
     EXPECT_EQ(reports[1]["placement_id"], 2);
     EXPECT_EQ(reports[2]["event"], "TimeToClick");
     EXPECT_NEAR(reports[2]["value"].get<double>(), 3.5, 0.1);
+    // One log line a report, naming the ad and the placement: what a check of the real
+    // window holds against the server's report.
+    for (const char* line : {"House ads report: View spring_promo at placement 2",
+                             "House ads report: Click spring_promo at placement 2"})
+        EXPECT_EQ(log.Count(line), 1) << line;
 }
 
 TEST_F(HouseAdsViews_, ClickWithoutAnAddressDoesNothing) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MenusFixture.h"
+#include "engine/core/Log.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/menus/AvatarPicker.h"
 #include "game/menus/ProfileView.h"
@@ -104,7 +105,50 @@ TEST_F(AvatarPickerTest, AReleaseBetweenTwoPicturesGlidesToTheNearerAndStops) {
     EXPECT_NE(Nearest(male)->avatar.id, 0) << "the strip moved";
 }
 
+// With a mouse the side pictures are what a player clicks: a tap brings the picture
+// to the centre, where OK takes it; a press on the way stops the glide.
+TEST_F(AvatarPickerTest, ATappedSidePictureGlidesToTheCentreAndOkTakesIt) {
+    m.player().playerGender = GENDER::MALE;
+    m.player().playerAvatar = 3;
+    Open();
+    UIAvatarsList* male = Strip(true);
+    // Pressed and let go at the picture's centre, through the real raycast.
+    auto tap = [&](int id) {
+        for (auto& ref : male->uiAvatars)
+            if (ref->avatar.id == id) {
+                m.app().TapAt(ref->node()->WorldCenter());
+                return true;
+            }
+        return false;
+    };
+    // A neighbour, back, and the other neighbour.
+    for (int id : {4, 3, 2}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(tap(id));
+        m.Advance(1.5);
+        EXPECT_LT(std::abs(male->NearestDistance()), 1.f);
+        EXPECT_EQ(Nearest(male)->avatar.id, id);
+    }
+    // A tap, then a press before the glide ends: the strip is the player's again.
+    ASSERT_TRUE(tap(3));
+    m.Advance(0.05);
+    const Vec2 held = male->node()->WorldCenter() + Vec2{0, 90};
+    m.app().PressAt(held);
+    const float x = male->contentTransform->rect().anchoredPosition.x;
+    m.Advance(0.5);
+    EXPECT_FLOAT_EQ(male->contentTransform->rect().anchoredPosition.x, x);
+    m.app().ReleaseAt(held);
+    m.Advance(1.5);
+    EXPECT_LT(std::abs(male->NearestDistance()), 1.f) << "released: the usual snap";
+
+    ASSERT_TRUE(tap(4));
+    m.Advance(1.5);
+    ASSERT_TRUE(m.Tap("UI_PickAvatarPanel/Card/OkButton"));
+    EXPECT_EQ(m.player().playerAvatar, 4);
+}
+
 TEST_F(AvatarPickerTest, SwitchingGenderAndOkTakesTheCentreOfTheNewStripAndSavesLocally) {
+    LogCapture log;
     m.player().playerGender = GENDER::MALE;
     m.player().playerAvatar = 3;
     Open();
@@ -117,6 +161,7 @@ TEST_F(AvatarPickerTest, SwitchingGenderAndOkTakesTheCentreOfTheNewStripAndSaves
     ASSERT_TRUE(m.Tap("UI_PickAvatarPanel/Card/OkButton"));
     EXPECT_EQ(m.player().playerGender, GENDER::FEMALE);
     EXPECT_EQ(m.player().playerAvatar, centred);
+    EXPECT_EQ(log.Count("Avatar chosen: female " + std::to_string(centred)), 1);
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(Files::Exists(m.w.dir.path() / "userPreferences.dat")) << "saved";
     m.w.Drain(1);

@@ -10,6 +10,7 @@
 #include "engine/ui/InputField.h"
 #include "game/menus/NickCheck.h"
 #include "game/menus/NickController.h"
+#include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/NetworkProblemPanels.h"
 #include "game/server_client/ServerCommunication.h"
 #include "support/ServerProcess.h"
@@ -51,24 +52,28 @@ struct NickPanelView {
 
 #ifdef VELMORA_HAS_SERVER
 
+// Registers `nick` for another account on the server, so that this player finds it
+// taken.
+bool TakenByAnotherAccount(MenusWorld& m, const std::string& nick) {
+    struct Sink : IRegisterResponse {
+        std::vector<REGISTER_RESPONSE> got;
+        void OnRegisterResponse(REGISTER_RESPONSE r) override { got.push_back(r); }
+    } sink;
+    const std::string own = m.player().userId.empty() ? "12345" : m.player().userId;
+    m.player().userId = "777";
+    auto* other = m.app().root().AddChild("Other")->AddComponent<ServerCommunication>();
+    other->RegisterUser(&sink, nick);
+    const bool answered = m.Until([&] { return !sink.got.empty(); });
+    m.player().userId = own;
+    return answered && sink.got[0] == REGISTER_RESPONSE::SUCCESS;
+}
+
 TEST(NickPanelServer, TakenRudeAndFinallyAcceptedNick) {
     TempDir serverDir;
     ServerProcess server(VELMORA_BINARY_DIR, serverDir.path() / "server.db");
     ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
     MenusWorld m(server.BaseUrl());
-    {
-        // Somebody else has MARTA already.
-        struct Sink : IRegisterResponse {
-            std::vector<REGISTER_RESPONSE> got;
-            void OnRegisterResponse(REGISTER_RESPONSE r) override { got.push_back(r); }
-        } sink;
-        m.player().userId = "777";
-        auto* other = m.app().root().AddChild("Other")->AddComponent<ServerCommunication>();
-        other->RegisterUser(&sink, "MARTA");
-        ASSERT_TRUE(m.Until([&] { return !sink.got.empty(); }));
-        ASSERT_EQ(sink.got[0], REGISTER_RESPONSE::SUCCESS);
-        m.player().userId = "12345";
-    }
+    ASSERT_TRUE(TakenByAnotherAccount(m, "MARTA"));
 
     NickPanelView nick(m, true);
     EXPECT_EQ(nick.Field()->text(), "PLAYER") << "the proposed nick of a player without one";
@@ -102,6 +107,45 @@ TEST(NickPanelServer, TakenRudeAndFinallyAcceptedNick) {
     m.Advance(0.5);
     EXPECT_EQ(m.app().TryFind("Screen/UI_NickPanel"), nullptr);
     EXPECT_FALSE(m.w.globals->serverLoggedIn) << "registering is not logging in";
+}
+
+// A player at a keyboard never touches the mouse: the field has the keys once the
+// panel is up, Enter is OK, and after a refusal the next keys still reach the field.
+TEST(NickPanelServer, FromTheKeyboardEnterSendsAndARefusalKeepsTheFieldTyping) {
+    TempDir serverDir;
+    ServerProcess server(VELMORA_BINARY_DIR, serverDir.path() / "server.db");
+    ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
+    MenusWorld m(server.BaseUrl());
+    ASSERT_TRUE(TakenByAnotherAccount(m, "MARTA"));
+
+    NickPanelView nick(m, false);
+    ASSERT_TRUE(nick.Field()->isFocused());
+    while (!nick.Field()->text().empty())
+        m.app().Backspace();
+    m.app().Type("12345");
+    m.app().Submit();  // digits only: refused here, with the reason
+    m.Advance(0.3);
+    EXPECT_TRUE(nick.Alert("RuleAlert")->IsActive);
+    EXPECT_TRUE(nick.Field()->isFocused());
+
+    while (!nick.Field()->text().empty())
+        m.app().Backspace();
+    m.app().Type("marta");
+    m.app().Submit();
+    // Enter again while the nick is on its way: no second request.
+    m.app().Tap(nick.Path("Card/InputField"));
+    m.app().Submit();
+    // At most the one request (the answer may already be back on a fast machine).
+    EXPECT_LE(HttpNetworkManager::Instance()->GetRequestsNumber(), 1);
+    ASSERT_TRUE(m.Until([&] { return nick.Alert("NickExistsAlert")->IsActive; }));
+    EXPECT_TRUE(nick.Field()->isFocused()) << "the refused nick can be mended at once";
+    EXPECT_EQ(nick.continued, 0);
+
+    m.app().Type("2");
+    EXPECT_EQ(nick.Field()->text(), "MARTA2");
+    m.app().Submit();
+    ASSERT_TRUE(m.Until([&] { return nick.continued == 1; }));
+    EXPECT_EQ(m.player().playerName, "MARTA2");
 }
 
 #endif

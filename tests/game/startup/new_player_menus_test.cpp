@@ -121,6 +121,9 @@ TEST(NewPlayerMenus, NickAtStartUpMusicOffAndTheRankingThenARestart) {
     ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
     const std::string panel = "Panels/UI_NickPanel/Card/";
     {
+        // Each step of the walk leaves its line in the log, which is what a check of
+        // the real window reads.
+        LogCapture log;
         GameStart run(device.path(), server.BaseUrl());
         // First the consent dialog: start-up waits for an answer.
         const std::string accept = "UI_ConsentPanel/Dialog/AcceptButton";
@@ -158,6 +161,9 @@ TEST(NewPlayerMenus, NickAtStartUpMusicOffAndTheRankingThenARestart) {
         ASSERT_TRUE(run.app.Tap(kOverlay + "UI_Options/Card/MusicToggle"));
         EXPECT_FALSE(audio->IsMusicActive());
         EXPECT_FLOAT_EQ(AudioMixer::Instance().GetFloat(AudioChannels::Music), -80);
+        for (const char* line : {"Consent: accepted", "Nick registered: ZIELONA ŻABA",
+                                 "Audio: music 0 dB, effects 0 dB", "Options: music off"})
+            EXPECT_EQ(log.Count(line), 1) << line;
         run.Back();
         ASSERT_TRUE(run.Until([&] { return !run.app.TryFind(kOverlay + "UI_Options"); }, 2));
         EXPECT_FALSE(Application::quitRequested());
@@ -188,6 +194,7 @@ TEST(NewPlayerMenus, NickAtStartUpMusicOffAndTheRankingThenARestart) {
             run.Until([] { return HttpNetworkManager::Instance()->GetRequestsNumber() == 0; }, 5));
     }
     {
+        LogCapture log;
         GameStart again(device.path(), server.BaseUrl());
         ASSERT_TRUE(again.Until([&] { return again.OnTheMap(); }, 15));
         EXPECT_FALSE(again.app.TryFind("UI_ConsentPanel")) << "the answer is kept";
@@ -198,6 +205,7 @@ TEST(NewPlayerMenus, NickAtStartUpMusicOffAndTheRankingThenARestart) {
         ASSERT_NE(audio, nullptr);
         EXPECT_FALSE(audio->IsMusicActive());
         EXPECT_FLOAT_EQ(AudioMixer::Instance().GetFloat(AudioChannels::Music), -80);
+        EXPECT_TRUE(log.Contains("Audio: music -80 dB, effects 0 dB"));
         EXPECT_EQ(again.Audible(AudioController::kJingle.name), 0) << "the jingle is silent";
         ASSERT_TRUE(again.Pressable(kOverlay + "OptionsButton"));
         ASSERT_TRUE(again.app.Tap(kOverlay + "OptionsButton"));
