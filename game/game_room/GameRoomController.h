@@ -90,6 +90,13 @@ class GameRoomController : public Behaviour {
     InGamePlayerLocal* CurrentPlayer() const;
     // The seat on turn; -1 before the first turn.
     int Turn() const { return turn; }
+    // The seat whose turn was the last one played: the next turn start goes to the
+    // seat after it (a friends game opened again where it stands). Before the first
+    // turn only.
+    void SetTurn(int seat) {
+        if (turnsChanged == 0)
+            turn = seat;
+    }
     int TurnsChanged() const { return turnsChanged; }
     int VowelPrice() const { return vowel_price; }
     // The field of the last spin.

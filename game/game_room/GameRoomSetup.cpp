@@ -269,13 +269,16 @@ void GameRoomSetup::SeatOnline(const NetworkGameRoomData& room, bool friends) {
         if (!friends) {
             picture = Avatars().GetAvatar(GenderOf(seat.gender), seat.avatar).sprite;
             name = seat.name;
-        } else if (local) {
-            picture = social ? social->CurrentUserPhoto() : std::string{};
-            name = StringFormatter::FormatUserName(social ? social->CurrentUserName() : seat.name);
         } else {
-            picture = social ? social->FriendPhoto(seat.facebook_id) : std::string{};
-            name = StringFormatter::FormatUserName(social ? social->UserName(seat.facebook_id)
-                                                          : seat.name);
+            picture = !social ? std::string{}
+                      : local ? social->CurrentUserPhoto()
+                              : social->FriendPhoto(seat.facebook_id);
+            std::string known = !social ? std::string{}
+                                : local ? social->CurrentUserName()
+                                        : social->UserName(seat.facebook_id);
+            // The social network knows nobody yet (its lists still on their way): the
+            // name the room gives.
+            name = StringFormatter::FormatUserName(known.empty() ? seat.name : known);
         }
         name = Upper(name);
         if (local) {

@@ -32,6 +32,7 @@
 #include "game/room_panels/RoomWallet.h"
 #include "game/room_panels/UI_ActionNotification.h"
 #include "game/room_panels/UI_BottomPanelMessages.h"
+#include "game/social/FacebookController.h"
 #include "game/startup/LoadingCanvasController.h"
 #include "game/story_progress/ProgressManager.h"
 #include "game/story_progress/WorldMap.h"
@@ -40,6 +41,35 @@
 
 namespace velmora {
 namespace {
+
+// A friends game's names and photos: the run's social-network controller, when the
+// lobby has made one (the room never starts one itself).
+class ControllerDirectory : public ISocialDirectory {
+    static const FacebookController* Controller() {
+        World* world = World::Current();
+        return world ? world->FindComponent<FacebookController>() : nullptr;
+    }
+
+  public:
+    std::string CurrentUserName() const override {
+        const FacebookController* c = Controller();
+        return c ? c->currentUser.userName : std::string{};
+    }
+    std::string CurrentUserPhoto() const override {
+        const FacebookController* c = Controller();
+        return c ? c->GetCurrentUserPhoto().value_or("") : std::string{};
+    }
+    std::string UserName(const std::string& facebookId) const override {
+        const FacebookController* c = Controller();
+        return c ? c->GetUserNameFromFacebookId(facebookId) : std::string{};
+    }
+    std::string FriendPhoto(const std::string& facebookId) const override {
+        const FacebookController* c = Controller();
+        return c ? c->GetFriendPhoto(facebookId).value_or("") : std::string{};
+    }
+};
+
+ControllerDirectory gSocialDirectory;
 
 // The seats row along the top of the layout.
 constexpr float kSeatsRowHeight = 230;
@@ -229,6 +259,7 @@ void Build(Node& root) {
     engine->SetWallet(room->AddComponent<RoomWallet>());
     auto* setup = room->AddComponent<GameRoomSetup>();
     setup->computerLocalSeat = computerLocalSeat;
+    setup->social = &gSocialDirectory;
     auto* levelEnd = room->AddComponent<GameRoomLevelEnd>();
     // Online modes: the local moves go to the server room, the remote seats' come back.
     room->AddComponent<OnlineRoomSync>()->loadScene = [](std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "game/localization/LanguageController.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/server_client/NetworkMessages.h"
@@ -113,6 +114,9 @@ velmora::HttpRequest CreateFacebookGame(INetworkReciver* receiver,
                                         const std::vector<std::string>& users) {
     json body = Envelope();
     body["users"] = users;
+    // The room's puzzle is in the creator's language (a server that does not know the
+    // key ignores it).
+    body["language"] = LanguageController::Instance().Language();
     return {HttpRequestType::CreateFacebookGame, body.dump(), receiver};
 }
 

@@ -1,6 +1,7 @@
 #include "game/opponents/OnlineRoomSync.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Bind.h"
@@ -8,6 +9,7 @@
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/GameRoomSetup.h"
 #include "game/game_room/InterfaceFactory.h"
+#include "game/localization/LanguageController.h"
 #include "game/opponents/InGameBotRemote.h"
 #include "game/opponents/NetworkRoomConnection.h"
 #include "game/rules/RoomReferee.h"
@@ -30,6 +32,38 @@ void ShowProblemsPanel(Node& from, std::function<void()> continuation) {
 
 }  // namespace
 
+std::vector<int> OnlineRoomSync::MoneyUpTo(const NetworkGameRoomData& room, int lastMoveId,
+                                           std::string_view upperSentence,
+                                           const std::string& language) {
+    std::vector<int> money(room.users.size(), 0);
+    rules::RoomRules rules;
+    rules.language = language;
+    rules::BoardState board = rules::BoardState::FromSentence(upperSentence);
+    for (const auto& move : room.moves) {
+        if (move.move_id > lastMoveId)
+            break;
+        if (move.turn < 0 || static_cast<size_t>(move.turn) >= money.size())
+            continue;
+        int& seat = money[static_cast<size_t>(move.turn)];
+        if (move.state == rules::WireKind::ChooseVowel) {
+            seat = rules::ClampMoney(static_cast<std::int64_t>(seat) - rules::kVowelPrice);
+            board.Uncover(move.ActionText());
+        } else if (move.state == rules::WireKind::SpinWheel) {
+            int field = 0;
+            const std::string text = move.ActionText();
+            if (std::from_chars(text.data(), text.data() + text.size(), field).ec != std::errc{})
+                continue;
+            const CashType cash = rules::RoomRules::CashOf(field);
+            const int value = rules.ValueOf(field);
+            if (rules::IsLosingField(cash))
+                seat = rules::MoneyAfterLosingField(cash, value, seat);
+            else if (move.letter && !move.letter->empty())
+                seat = rules::MoneyAfterConsonant(cash, value, board.Uncover(*move.letter), seat);
+        }
+    }
+    return money;
+}
+
 void OnlineRoomSync::Awake() {
     Connect();
 }
@@ -45,6 +79,7 @@ void OnlineRoomSync::Connect() {
     connection_->newMoveResponse = Bind(this, &OnlineRoomSync::OnSetMoveResponse);
     engine_->moveProcessPreprocessor = Bind(this, &OnlineRoomSync::SendLocalPlayerMove);
     engine_->updateGameRoom = Bind(this, &OnlineRoomSync::UpdateGameRoom);
+    engine_->setupGameState = Bind(this, &OnlineRoomSync::SetupGameState);
     GameRoomSetup* setup = setup_;
     WeakRef<GameRoomSetup> weakSetup(setup);
     // The local turn's time is what the server gives it.
@@ -130,6 +165,62 @@ void OnlineRoomSync::SendLocalPlayerMove() {
     if (!moveInFlight_)
         SendHead();
     Log::Info(std::to_string(last) + "  networkRoomData Moves Count");
+}
+
+void OnlineRoomSync::SetupGameState() {
+    if (!engine_ || !setup_ || !setup_->networkRoomData)
+        return;
+    const NetworkGameRoomData& room = *setup_->networkRoomData;
+    const NetworkMove* own = nullptr;
+    for (const auto& move : room.moves)
+        if (move.turn == room.user_turn)
+            own = &move;
+    // The room's scores hold every move made so far, also the ones after our last,
+    // which the remote seats are about to play out again on top of them. So the seats
+    // start from their money as it stood at our last move (at the start, when we have
+    // not moved), counted by the rules the server judges with.
+    const int replayedFrom = own ? own->move_id : 0;
+    if (!room.moves.empty() && room.moves.back().move_id > replayedFrom) {
+        const std::vector<int> money =
+            MoneyUpTo(room, replayedFrom, engine_->GetGameInfo().sentence,
+                      LanguageController::Instance().Language());
+        const auto& players = engine_->InGamePlayers();
+        for (size_t i = 0; i < players.size() && i < money.size(); ++i)
+            players[i]->SetMoney(money[i]);
+    }
+    if (!own)
+        return;  // we have not moved yet: play starts at seat 0
+    std::vector<std::string> letters;
+    for (const auto& move : room.moves) {
+        if (move.move_id > own->move_id)
+            break;
+        std::string letter;
+        if (move.state == rules::WireKind::ChooseVowel)
+            letter = move.ActionText();
+        else if (move.state == rules::WireKind::SpinWheel && move.letter)
+            letter = *move.letter;
+        if (letter.empty())
+            continue;
+        if (IGameRoomBoard* board = engine_->Board())
+            board->UncoverLetter(letter, false);
+        letters.push_back(std::move(letter));
+    }
+    engine_->SetKeyboardLetters(std::move(letters));
+    for (const auto& player : engine_->InGamePlayers())
+        if (player->IsBot())
+            if (auto* ai = dynamic_cast<IPlayerAI*>(player.get()))
+                ai->SetMoveID(own->move_id);
+    lastSentId_ = std::max(lastSentId_, own->move_id);
+    const int seats = static_cast<int>(engine_->InGamePlayers().size());
+    // Left in the middle of our own turn (a vowel bought, a letter that was right):
+    // nothing after our last move, and the room still waits for us, so the turn that
+    // starts is ours again. Otherwise it is the next seat's, whose moves the polls
+    // bring and the remote seats play out.
+    const bool ourTurnGoesOn = room.turn == room.user_turn && &room.moves.back() == own;
+    if (ourTurnGoesOn && seats > 0)
+        engine_->SetTurn((room.user_turn - 1 + seats) % seats);
+    else
+        engine_->SetTurn(own->turn);
 }
 
 void OnlineRoomSync::SendHead() {

@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/Node.h"
 #include "game/server_client/NetworkRoomData.h"
@@ -37,6 +39,14 @@ class OnlineRoomSync : public Behaviour {
     void UpdateGameRoom();
     void FastGameRoomUpdated(bool received, std::optional<NetworkGameRoomData> data);
     void OnSetMoveResponse(bool ok);
+    // A friends game opened again: the letters of the moves up to the player's own
+    // last one are uncovered at once, and play goes on after it (Connect sets this as
+    // the engine's setupGameState).
+    void SetupGameState();
+    // Each seat's money after the room's moves up to `lastMoveId` (none: 0), counted
+    // from 0 by the rules the server judges with.
+    static std::vector<int> MoneyUpTo(const NetworkGameRoomData& room, int lastMoveId,
+                                      std::string_view upperSentence, const std::string& language);
 
     // The room as last heard of.
     const NetworkGameRoomData* Room() const;

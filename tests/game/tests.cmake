@@ -14,8 +14,8 @@ function(velmora_test_talks_to_servers target)
 endfunction()
 
 # The server client, the house-ad client, online play, the menus, the start-up
-# sequence and the social layer (device accounts, the friends graph).
+# sequence, the social layer (device accounts, the friends graph) and the lobbies.
 foreach(program game_server_client_tests game_house_ads_tests game_online_tests
-    game_menus_tests game_startup_tests game_social_tests)
+    game_menus_tests game_startup_tests game_social_tests game_lobbies_tests)
   velmora_test_talks_to_servers(${program})
 endforeach()

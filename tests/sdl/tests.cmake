@@ -15,9 +15,10 @@ endif()
 if(TARGET sdl_house_ads_tests)
   target_link_libraries(sdl_house_ads_tests PRIVATE velmora_game)
 endif()
-# The lobbies' screenshots draw the real panels of the game.
+# The lobbies' screenshots draw the real panels of the game; the friends lobby's list
+# comes from a scripted loopback server.
 if(TARGET sdl_lobbies_tests)
-  target_link_libraries(sdl_lobbies_tests PRIVATE velmora_game)
+  target_link_libraries(sdl_lobbies_tests PRIVATE velmora_game velmora_httplib)
 endif()
 # The menus' screenshots draw the game's panels and answer the ranking from a
 # scripted loopback server.

@@ -3,21 +3,29 @@
 // those panels measured with the real fonts in each of the 17 languages.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "engine/core/Random.h"
 #include "engine/io/Files.h"
 #include "engine/platform/DeviceLanguage.h"
+#include "engine/platform/NetworkReachability.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/lobbies/FacebookGameCreator.h"
+#include "game/lobbies/FacebookLobby.h"
 #include "game/lobbies/FriendsPanels.h"
 #include "game/lobbies/HotSeatCreator.h"
 #include "game/lobbies/UI_AddFriendRow.h"
+#include "game/lobbies/UI_PopupWindow.h"
 #include "game/localization/LanguageController.h"
+#include "game/server_client/HttpNetworkManager.h"
+#include "game/server_client/ServerClientSettings.h"
 #include "game/social/FacebookController.h"
 #include "sdl/SdlTestUtil.h"
 #include "support/ScriptedSocialSdk.h"
@@ -28,11 +36,40 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// Answers the friends lobby: the social id taken, and one games list.
+class GamesServer {
+  public:
+    explicit GamesServer(std::string list) : list_(std::move(list)) {
+        server_.Post(R"(/([A-Za-z]+)\.php)",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                         const bool games = req.matches[1] == "VelmoraGameController";
+                         res.set_content(games ? list_ : R"({"result":0})", "application/json");
+                     });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~GamesServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  private:
+    std::string list_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
 class LobbyScreens : public ::testing::Test {
   protected:
     void SetUp() override { Start("en"); }
     void TearDown() override {
         app.reset();
+        ServerClientSettings::SetServerUrlOverride(std::nullopt);
+        SetNetworkState(nullptr);
         FacebookController::SetSdkFactory({});
         SetDeviceLanguageOverride(std::nullopt);
     }
@@ -57,8 +94,11 @@ class LobbyScreens : public ::testing::Test {
         menu->AddComponent<Image>()->picture = "UI/Backdrop";
     }
     void Advance(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kFrame)
+        for (double t = 0; t < seconds - 1e-9; t += kFrame) {
             app->Frame(kFrame);
+            if (HttpNetworkManager* m = HttpNetworkManager::Instance())
+                m->WaitForNetwork(0.005);
+        }
     }
     // A tap at the node's centre, as the window delivers one.
     void Tap(Node* n) {
@@ -173,6 +213,59 @@ TEST_F(LobbyScreens, FriendsGamePanelsInTheirThreeStatesAndTheAddFriendRow) {
     EXPECT_TRUE(test::MatchesReference(*app, "friends_game_panels"));
 }
 
+TEST_F(LobbyScreens, FriendsLobbyWithGamesInTheirThreeStates) {
+    // Our turn with 5000 s left, a friend's with 59 s, and one whose time ran out.
+    nlohmann::json rooms = nlohmann::json::array();
+    struct State {
+        int id, turn, connected, timeLeft, seats;
+    };
+    for (State s : {State{11, 0, 1, 5000, 3}, State{12, 1, 1, 59, 2}, State{13, 1, 0, 0, 4}}) {
+        nlohmann::json users = nlohmann::json::array();
+        for (int i = 0; i < s.seats; ++i)
+            users.push_back({{"turn", i},
+                             {"connected", i == 0 ? s.connected : 1},
+                             {"facebook_id", i == 0 ? "me-1" : "id-Daria Lis"}});
+        rooms.push_back({{"room_id", s.id},
+                         {"users", users},
+                         {"turn", s.turn},
+                         {"user_turn", 0},
+                         {"time_left", s.timeLeft}});
+    }
+    GamesServer server(nlohmann::json{{"rooms", rooms}}.dump());
+    SetNetworkState(std::make_shared<FixedNetworkState>());
+    ServerClientSettings::SetServerUrlOverride(server.BaseUrl());
+    FacebookController::Instance();
+    FacebookLobby* lobby = OpenFacebookLobby(*menu);
+    ASSERT_NE(lobby, nullptr);
+    Advance(0.6);
+    // The desktop's add-friend row (hidden over the scripted network), a request
+    // waiting in it.
+    lobby->addFriendRow->node()->SetActive(true);
+    lobby->addFriendRow->waiting = {"Zofia"};
+    Node* request = lobby->addFriendRow->node()->Find("Requests/Request_1");
+    request->SetActive(true);
+    request->Find("Nick")->GetComponent<Text>()->text = "Zofia";
+    for (int i = 0; i < 200 && lobby->spawnedPanels.size() < 3; ++i)
+        Advance(0.1);
+    Advance(2.0);  // one more list, laid out with the row
+    ASSERT_EQ(lobby->spawnedPanels.size(), 3u);
+    // The count-downs stand where they were when the picture is taken.
+    for (auto* panel : lobby->spawnedPanels)
+        panel->timer->Set(static_cast<float>(panel->data.time_left));
+    app->Frame(kFrame);
+    EXPECT_EQ(app->renderer().stats().placeholders, 0u);
+    EXPECT_TRUE(test::MatchesReference(*app, "friends_lobby"));
+}
+
+TEST_F(LobbyScreens, TimeOutWindow) {
+    UI_PopupWindow* window = OpenTimeOutPopup(*menu);
+    ASSERT_NE(window, nullptr);
+    Advance(0.6);
+    EXPECT_NE(window->ShownImage(), nullptr);
+    EXPECT_EQ(app->renderer().stats().placeholders, 0u);
+    EXPECT_TRUE(test::MatchesReference(*app, "friends_time_out"));
+}
+
 TEST_F(LobbyScreens, EveryTextFitsItsBoxInEveryLanguage) {
     namespace fs = std::filesystem;
     int languages = 0;
@@ -217,6 +310,15 @@ TEST_F(LobbyScreens, EveryTextFitsItsBoxInEveryLanguage) {
         request->SetActive(true);
         request->Find("Nick")->GetComponent<Text>()->text = "WWWWWWWWWWWWWWWW";
         ExpectTextsFit(row, language);
+        // The lobby, with its empty-list line, and the time-out window with each of
+        // its pictures.
+        FacebookLobby* lobby = OpenFacebookLobby(*menu);
+        Advance(0.5);
+        lobby->node()->FindDeep("Empty")->SetActive(true);
+        ExpectTextsFit(lobby->node(), language);
+        UI_PopupWindow* window = OpenTimeOutPopup(*menu);
+        Advance(0.5);
+        ExpectTextsFit(window->node(), language);
     }
     EXPECT_EQ(languages, 17);
 }
