@@ -1,7 +1,7 @@
 // velmora: the game.
 //
 //   velmora [--lang CODE] [--frames N [--screenshot FILE]] [--autoplay] [--report]
-//           [--editor-sign-in] [--fast-game]
+//           [--editor-sign-in]
 //
 //   --lang CODE   play in this language ("pl", "de", ...) instead of the device's;
 //                 also VELMORA_LANG. An unknown code plays in English.
@@ -15,8 +15,6 @@
 //                 new player is taken, the glowing level of the
 //                 map is started and the computer plays the local seat too, so a level
 //                 runs to its end with nobody at the keyboard; also VELMORA_AUTOPLAY=1.
-//   --fast-game   start in the fast online game's search (until the multiplayer menu
-//                 leads there); needs VELMORA_SERVER_URL.
 //   --report      on exit, print the times from start to the first drawn frame and to
 //                 the map, the longest frame of each change of scene, the peak resident
 //                 memory and the draw submissions of the last frames to standard error;
@@ -54,7 +52,6 @@
 #include "engine/ui/InputField.h"
 #include "game/ads/DesktopConsentHost.h"
 #include "game/game_room_scene/GameRoomScene.h"
-#include "game/lobbies/FastGameScene.h"
 #include "game/menus/NickCheck.h"
 #include "game/menus/NickController.h"
 #include "game/player_state/Globals.h"
@@ -79,15 +76,10 @@ using velmora::World;
 // Every scene of the game, by name.
 void RegisterGameScenes(World& world) {
     velmora::GameScenes::RegisterAll(world);
-    velmora::FastGameScene::Register(world);
 }
 
-bool gFastGame = false;
-
-// Where a run begins: the start-up scene, or the fast game's search when asked.
+// Where a run begins: the start-up scene.
 std::string FirstScene(const World& world) {
-    if (gFastGame)
-        return std::string(velmora::FastGameScene::kSceneName);
     for (std::string_view name :
          {velmora::SceneNames::kLoadingScene, velmora::SceneNames::kGameRoom})
         if (world.HasScene(name))
@@ -102,7 +94,6 @@ struct Options {
     bool autoplay = false;
     bool report = false;
     bool editorSignIn = false;
-    bool fastGame = false;
     bool help = false;
     std::string screenshot;
     bool ok = true;
@@ -110,7 +101,7 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: velmora [--lang CODE] [--frames N [--screenshot FILE]] [--autoplay] [--report]\n"
-    "               [--editor-sign-in] [--record FILE] [--fast-game]\n"
+    "               [--editor-sign-in] [--record FILE]\n"
     "  --lang CODE        play in this language (\"pl\", \"de\", ...); also VELMORA_LANG\n"
     "  --frames N         end by itself after N drawn frames; also VELMORA_EXIT_AFTER_FRAMES\n"
     "  --screenshot FILE  with --frames: write the last drawn frame as a PNG\n"
@@ -122,7 +113,6 @@ constexpr const char* kUsage =
     "  --record FILE      record the next level to FILE (velmora-tool replay FILE plays it\n"
     "                     again); the last level is always kept as last_level.rec in the\n"
     "                     data folder\n"
-    "  --fast-game        start in the fast online game's search (needs VELMORA_SERVER_URL)\n"
     "VELMORA_SERVER_URL points the game at a game server; without it the game plays "
     "offline.\n";
 
@@ -173,8 +163,6 @@ Options ParseOptions(int argc, char** argv) {
             o.autoplay = true;
         } else if (a == "--report") {
             o.report = true;
-        } else if (a == "--fast-game") {
-            o.fastGame = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -282,7 +270,6 @@ void PrepareRun(const Options& o) {
     if (!o.language.empty())
         velmora::SetDeviceLanguageOverride(o.language);
     velmora::GameRoomScene::SetComputerPlaysLocalSeat(o.autoplay);
-    gFastGame = o.fastGame;
     // Created on first use in the platform's data folder; resolved now so a folder
     // that cannot be made is reported before the first save.
     (void)velmora::PersistentData::Path();

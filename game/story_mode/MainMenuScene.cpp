@@ -9,9 +9,11 @@
 #include "game/game_room/InterfaceFactory.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/house_ads/HouseAdsViews.h"
+#include "game/lobbies/UI_MainMenuMultiplayerPanel.h"
 #include "game/localization/LanguageController.h"
 #include "game/menus/AudioController.h"
 #include "game/menus/Menus.h"
+#include "game/menus/ToggleButton.h"
 #include "game/server_client/ServerCommunication.h"
 #include "game/startup/SceneNames.h"
 #include "game/story_mode/MapDecorations.h"
@@ -50,11 +52,10 @@ Button* IconButton(Node& parent, const char* name, const char* picture, Vec2 anc
     return button;
 }
 
-Button* ToggleButton(Node& parent, const char* name, const char* key, float x) {
+ToggleButton* PageToggle(Node& parent, const char* name, const char* key, float x) {
     Node* n = parent.AddChild(name);
     n->rect().SetPlaced({0.5f, 0.5f}, {x, 0}, {300, 84});
-    auto* image = n->AddComponent<Image>();
-    image->picture = "StoryMode/toggle_off";
+    n->AddComponent<Image>();
     Node* label = n->AddChild("Label");
     label->rect().SetPlaced({0.5f, 0.5f}, {0, 4}, {270, 56});
     auto* text = label->AddComponent<Text>();
@@ -63,9 +64,11 @@ Button* ToggleButton(Node& parent, const char* name, const char* key, float x) {
     text->bold = true;
     text->alignment = TextAnchor::MiddleCenter;
     text->raycastTarget = false;
-    auto* button = n->AddComponent<Button>();
+    n->AddComponent<Button>();
     n->AddComponent<PlayButtonSound>();
-    return button;
+    auto* toggle = n->AddComponent<ToggleButton>();
+    toggle->setNativeSize = false;  // the pictures are drawn at the button's size
+    return toggle;
 }
 
 void BuildStoryPage(Node& page, Node& panels) {
@@ -150,14 +153,23 @@ void UIStoryModeOverlayController::Awake() {
             ranking_ = button->onClick.Subscribe(
                 Bind(this, &UIStoryModeOverlayController::OnRankingButton));
     if (auto* b = node()->Find("PageToggle/StoryButton"))
-        if (auto* button = b->GetComponent<Button>())
-            story_ =
-                button->onClick.Subscribe(Bind(this, &UIStoryModeOverlayController::ShowStoryPage));
+        storyToggle = b->GetComponent<ToggleButton>();
     if (auto* b = node()->Find("PageToggle/MultiplayerButton"))
-        if (auto* button = b->GetComponent<Button>())
-            multiplayer_ = button->onClick.Subscribe(
-                Bind(this, &UIStoryModeOverlayController::ShowMultiplayerPage));
-    ShowPage(true);
+        multiplayerToggle = b->GetComponent<ToggleButton>();
+    if (storyToggle)
+        Listen(storyToggle->OnToggle, [this](bool on) {
+            if (on)
+                ShowStoryPage();
+        });
+    if (multiplayerToggle)
+        Listen(multiplayerToggle->OnToggle, [this](bool on) {
+            if (on)
+                ShowMultiplayerPage();
+        });
+    if (storyToggle)
+        storyToggle->Toggle(true);
+    if (multiplayerToggle)
+        multiplayerToggle->Toggle(false);
 }
 
 void UIStoryModeOverlayController::OnDestroy() {
@@ -175,24 +187,24 @@ void UIStoryModeOverlayController::OnRankingButton() {
 }
 
 void UIStoryModeOverlayController::ShowStoryPage() {
-    ShowPage(true);
+    if (storyToggle)
+        storyToggle->Toggle(true);
+    if (multiplayerToggle)
+        multiplayerToggle->Toggle(false);
+    // The map is back under the page before the page slides away.
+    if (storyPage)
+        storyPage->SetActive(true);
+    if (multiplayerPage)
+        multiplayerPage->SlideOut();
 }
 
 void UIStoryModeOverlayController::ShowMultiplayerPage() {
-    ShowPage(false);
-}
-
-void UIStoryModeOverlayController::ShowPage(bool story) {
-    if (storyPage)
-        storyPage->SetActive(story);
+    if (multiplayerToggle)
+        multiplayerToggle->Toggle(true);
+    if (storyToggle)
+        storyToggle->Toggle(false);
     if (multiplayerPage)
-        multiplayerPage->SetActive(!story);
-    auto look = [](Node* n, bool on) {
-        if (auto* image = n ? n->GetComponent<Image>() : nullptr)
-            image->picture = on ? "StoryMode/toggle_on" : "StoryMode/toggle_off";
-    };
-    look(node()->Find("PageToggle/StoryButton"), story);
-    look(node()->Find("PageToggle/MultiplayerButton"), !story);
+        multiplayerPage->SlideIn();
 }
 
 namespace MainMenuScene {
@@ -211,9 +223,7 @@ void Build(Node& root) {
     Node* story = Stretched(*menu, "StoryModePage");
     BuildStoryPage(*story, *panels);
 
-    Node* multiplayer = Stretched(*menu, "MultiplayerPage");
-    multiplayer->AddComponent<Image>()->color = Color::FromHex("#2a1466");
-    multiplayer->SetActive(false);
+    UI_MainMenuMultiplayerPanel* multiplayer = UI_MainMenuMultiplayerPanel::Build(*menu);
 
     Node* overlay = Stretched(*menu, "Overlay");
     // Over the map's signs, which lift themselves over the buttons.
@@ -225,15 +235,18 @@ void Build(Node& root) {
     Menus::AddProfileView(*overlay);
     Node* toggle = overlay->AddChild("PageToggle");
     toggle->rect().SetPlaced({0.5f, 0}, {0, 62}, {620, 84});
-    ToggleButton(*toggle, "StoryButton", "menu_story_mode", -156);
-    ToggleButton(*toggle, "MultiplayerButton", "menu_multiplayer", 156);
+    PageToggle(*toggle, "StoryButton", "menu_story_mode", -156);
+    ToggleButton* rivalry = PageToggle(*toggle, "MultiplayerButton", "menu_multiplayer", 156);
     // In the overlay's layer, so the map's signs never cover it.
     QuilloryAdsManager::HouseAdsViews::CreateBanner(
         *overlay, QuilloryAdsManager::Placement::MAIN_MENU_BANNER, kBannerAnchor, kBannerPosition);
     auto* controller = overlay->AddComponent<UIStoryModeOverlayController>();
     controller->storyPage = story;
     controller->multiplayerPage = multiplayer;
-    controller->ShowStoryPage();
+    multiplayer->rivalryButton = rivalry;
+    // The map rests under the page while the page is in.
+    multiplayer->onShown = [story] { story->SetActive(false); };
+    multiplayer->onBack = Bind(controller, &UIStoryModeOverlayController::ShowStoryPage);
     // The first visit of a run; it removes itself when there is nothing to show.
     QuilloryAdsManager::HouseAdsViews::CreateStartInterstitial(*panels);
 }

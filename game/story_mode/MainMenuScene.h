@@ -7,6 +7,8 @@ namespace velmora {
 
 class Button;
 class ServerCommunication;
+class ToggleButton;
+class UI_MainMenuMultiplayerPanel;
 class World;
 
 // The buttons over the world map: options and ranking, the player's face, nick and
@@ -16,7 +18,9 @@ class UIStoryModeOverlayController : public Behaviour {
   public:
     ServerCommunication* communication = nullptr;
     Node* storyPage = nullptr;
-    Node* multiplayerPage = nullptr;
+    UI_MainMenuMultiplayerPanel* multiplayerPage = nullptr;
+    ToggleButton* storyToggle = nullptr;
+    ToggleButton* multiplayerToggle = nullptr;
 
     void OnOptionsButton();
     void OnRankingButton();
@@ -28,18 +32,17 @@ class UIStoryModeOverlayController : public Behaviour {
     void OnDestroy() override;
 
   private:
-    void ShowPage(bool story);
-    Subscription options_, ranking_, story_, multiplayer_;
+    Subscription options_, ranking_;
 };
 
-// The scene "MainMenu": the story-mode world map with its overlay, and the (for now
-// empty) multiplayer page.
+// The scene "MainMenu": the story-mode world map with its overlay, and the multiplayer
+// page that slides in over the map.
 //
 //   MainMenu                 canvas
 //     StoryModePage          the map (StoryModeController)
 //       MapScrollView        Content (the world: picture and Level_0 .. Level_24), clouds
 //       Fog, WorldInfoPanel
-//     MultiplayerPage
+//     MultiplayerPage          UI_MainMenuMultiplayerPanel (off screen to the right)
 //     Overlay                OptionsButton, UI_ProfileView, RankingButton,
 //                            PageToggle/{Story,Multiplayer}Button, the menus' panels
 //   Panels                   the world-opening curtain and the menus' panels

@@ -283,10 +283,13 @@ TEST_F(WorldMapTest, ThePageToggleShowsTheMultiplayerPageAndBack) {
     OpenMap();
     WaitForCurtain();
     ASSERT_TRUE(app.Tap("MainMenu/Overlay/PageToggle/MultiplayerButton"));
+    // The page slides in over the map, which then rests under it.
+    app.Advance(0.6);
     EXPECT_FALSE(app.IsActive("MainMenu/StoryModePage"));
-    EXPECT_TRUE(app.IsActive("MainMenu/MultiplayerPage"));
+    EXPECT_TRUE(app.IsTouchable("MainMenu/MultiplayerPage/Modes/HotSeatButton"));
     ASSERT_TRUE(app.Tap("MainMenu/Overlay/PageToggle/StoryButton"));
     EXPECT_TRUE(app.IsActive("MainMenu/StoryModePage"));
+    app.Advance(0.6);
     // The options and ranking buttons open their panels; back closes each.
     ASSERT_TRUE(app.Tap("MainMenu/Overlay/OptionsButton"));
     app.Advance(0.5);

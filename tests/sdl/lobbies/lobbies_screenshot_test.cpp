@@ -146,14 +146,20 @@ class LobbyScreens : public ::testing::Test {
 };
 
 TEST_F(LobbyScreens, HotSeatCreatorWithThreePlayers) {
-    HotSeatCreator* hotSeat = OpenHotSeatCreator(*menu);
-    ASSERT_NE(hotSeat, nullptr);
-    Advance(0.5);
-    Tap(hotSeat->spots[2]->addPlayerRect);
-    Advance(0.5);
-    ASSERT_TRUE(hotSeat->spots[2]->IsSelected);
-    EXPECT_EQ(app->renderer().stats().placeholders, 0u);
-    EXPECT_TRUE(test::MatchesReference(*app, "hot_seat_creator"));
+    // English, and German for its long words.
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        Start(language);
+        HotSeatCreator* hotSeat = OpenHotSeatCreator(*menu);
+        ASSERT_NE(hotSeat, nullptr);
+        Advance(0.5);
+        Tap(hotSeat->spots[2]->addPlayerRect);
+        Advance(0.5);
+        ASSERT_TRUE(hotSeat->spots[2]->IsSelected);
+        EXPECT_EQ(app->renderer().stats().placeholders, 0u);
+        EXPECT_TRUE(test::MatchesReference(
+            *app, std::string("hot_seat_creator") + (language == std::string("en") ? "" : "_de")));
+    }
 }
 
 TEST_F(LobbyScreens, FriendsCreatorWithThreeFriendsChosen) {

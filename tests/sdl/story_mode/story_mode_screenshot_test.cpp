@@ -1,6 +1,6 @@
 // The screens around the game room drawn off screen: the loading screen, the maps of
 // worlds 1, 12 and 29 at several points of the story, the curtain that opens a world
-// and a mini-boss sign with its city. Compared with references
+// and a mini-boss sign with its city, and the multiplayer page. Compared with references
 // (scripts/update_screenshots.sh story_mode redraws them).
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "engine/io/Settings.h"
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/platform/NetworkReachability.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/ads/DesktopConsentHost.h"
@@ -158,6 +159,26 @@ TEST_F(StoryModeScreens, TheOverlayWithThePlayersFaceNickAndMoney) {
     EXPECT_TRUE(test::MatchesReference(*app, "map_overlay_profile_pl"));
 }
 
+// The multiplayer page slid in over the map, under the overlay's buttons and toggles,
+// in English and in German (long words).
+TEST_F(StoryModeScreens, TheMultiplayerPage) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        app.reset();
+        Open(language);
+        ShowMap(1, 3, 0, 0.2f);
+        Node* toggle = app->world().Find("MainMenu/Overlay/PageToggle/MultiplayerButton");
+        ASSERT_NE(toggle, nullptr);
+        const Vec2 at = toggle->WorldCenter();
+        EventSystem::Current()->PointerDown(at);
+        app->Frame(kFrame);
+        EventSystem::Current()->PointerUp(at);
+        Advance(0.7);
+        ExpectEverythingDrawn("multiplayer page");
+        EXPECT_TRUE(test::MatchesReference(*app, std::string("multiplayer_page_") + language));
+    }
+}
+
 // Every text of these screens, in every language, fits the box it is drawn in.
 TEST_F(StoryModeScreens, EveryTextFitsItsBoxInEveryLanguage) {
     Open("en");
@@ -170,6 +191,11 @@ TEST_F(StoryModeScreens, EveryTextFitsItsBoxInEveryLanguage) {
     } boxes[] = {
         {"menu_story_mode", "", 28, true, {270, 56}},
         {"menu_multiplayer", "", 28, true, {270, 56}},
+        {"multiplayer_hot_seat", "", 40, true, {456, 108}},
+        {"multiplayer_fast_game", "", 40, true, {456, 108}},
+        {"multiplayer_friends", "", 40, true, {456, 108}},
+        {"multiplayer_offline_hint", "", 30, false, {640, 96}},
+        {"multiplayer_online_hint", "", 30, false, {640, 96}},
         {"leave_level_title", "", 40, true, {540, 70}},
         {"leave_level_message", "", 28, false, {540, 140}},
         {"leave_level_ok", "", 32, true, {280, 80}},
