@@ -2,23 +2,34 @@
 # Builds the fuzz targets with clang and runs them for a bounded time.
 #   fuzz/run.sh build BUILD_DIR            configure and build (exit 77: no clang/libFuzzer)
 #   fuzz/run.sh run BUILD_DIR TARGET SECS  run one target from its seed corpus
-#   fuzz/run.sh --long [BUILD_DIR]         every target for 10 million runs or 10 minutes,
-#                                          whichever comes first (not part of CI)
+#   fuzz/run.sh --long [--no-time-cap] [BUILD_DIR]
+#                                          every target for 10 million runs or 10 minutes,
+#                                          whichever comes first; with --no-time-cap, for
+#                                          10 million runs however long they take
+#                                          (not part of CI)
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 SKIP=77
-TARGETS=(nrbf_fuzzer legacy_preferences_fuzzer ini_fuzzer request_fuzzer client_json_fuzzer
-    question_file_fuzzer)
+TARGETS=(nrbf_fuzzer legacy_preferences_fuzzer house_ad_answer_fuzzer picture_header_fuzzer
+    ini_fuzzer request_fuzzer client_json_fuzzer question_file_fuzzer room_answer_fuzzer
+    keyboards_fuzzer status_ini_fuzzer picture_decode_fuzzer svg_fuzzer)
 mode="${1:?mode}"
 if [ "$mode" = --long ]; then
-    build="${2:-$HERE/../build/fuzz-long}"
+    shift
+    cap=(-max_total_time=600)
+    if [ "${1:-}" = --no-time-cap ]; then
+        cap=()
+        shift
+    fi
+    build="${1:-$HERE/../build/fuzz-long}"
     bash "$0" build "$build"
     status=0
     for target in "${TARGETS[@]}"; do
         corpus="$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-$target.XXXXXX")"
         cp "$HERE/corpus/$target"/* "$corpus"/ 2>/dev/null || true
         log="$build/$target.long.log"
-        if (cd "$build" && "./$target" -runs=10000000 -max_total_time=600 -timeout=5 \
+        start=$SECONDS
+        if (cd "$build" && "./$target" -runs=10000000 "${cap[@]}" -timeout=5 \
             -rss_limit_mb=1024 -max_len=8192 -print_final_stats=1 "$corpus" >"$log" 2>&1); then
             result=passed
         else
@@ -27,7 +38,7 @@ if [ "$mode" = --long ]; then
         fi
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         secs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-        echo "$target: $result, ${runs:-?} runs (${secs:-?} a second); log $log"
+        echo "$target: $result, ${runs:-?} runs (${secs:-?} a second) in $((SECONDS - start)) s; log $log"
         rm -rf "$corpus"
     done
     exit $status
@@ -63,7 +74,7 @@ build)
         exit $SKIP
     fi
     cmake -S "$HERE" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-    cmake --build "$build" -j"$(nproc)"
+    cmake --build "$build" -j"${VELMORA_FUZZ_JOBS:-6}"
     ;;
 run)
     target="${3:?target}"
@@ -83,7 +94,7 @@ run)
         -print_final_stats=1 "$corpus"
     ;;
 *)
-    echo "usage: run.sh build BUILD_DIR | run BUILD_DIR TARGET SECONDS" >&2
+    echo "usage: run.sh build BUILD_DIR | run BUILD_DIR TARGET SECONDS | --long [--no-time-cap] [BUILD_DIR]" >&2
     exit 2
     ;;
 esac

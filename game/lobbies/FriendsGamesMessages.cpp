@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <set>
-
 #include "game/localization/LanguageController.h"
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
@@ -26,84 +24,6 @@ json Envelope() {
     body["google_id"] = envelope.google_id ? json(*envelope.google_id) : json(nullptr);
     body["ios"] = envelope.ios;
     return body;
-}
-
-int Int(const json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end())
-        return 0;
-    if (it->is_number_integer() || it->is_number_unsigned()) {
-        const long long v = it->get<long long>();
-        return v > INT32_MAX || v < INT32_MIN ? 0 : static_cast<int>(v);
-    }
-    if (it->is_boolean())
-        return it->get<bool>() ? 1 : 0;
-    return 0;
-}
-
-std::string Text(const json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<long long>());
-    return {};
-}
-
-std::optional<NetworkUser> ReadUser(const json& o) {
-    if (!o.is_object())
-        return std::nullopt;
-    NetworkUser u;
-    u.name = Text(o, "name");
-    u.score = Int(o, "score");
-    u.gender = Int(o, "gender");
-    u.avatar = Int(o, "avatar");
-    u.turn = Int(o, "turn");
-    u.connected = Int(o, "connected");
-    u.facebook_id = Text(o, "facebook_id");
-    return u;
-}
-
-std::optional<NetworkGameRoomData> ReadRoom(const json& o) {
-    if (!o.is_object())
-        return std::nullopt;
-    NetworkGameRoomData room;
-    room.room_id = Int(o, "room_id");
-    if (auto it = o.find("users"); it != o.end() && it->is_array())
-        for (const auto& seat : *it)
-            if (auto user = ReadUser(seat))
-                room.users.push_back(std::move(*user));
-    if (auto it = o.find("moves"); it != o.end() && it->is_array())
-        for (const auto& m : *it) {
-            if (!m.is_object())
-                continue;
-            NetworkMove move;
-            move.move_id = Int(m, "move_id");
-            move.state = Int(m, "state");
-            auto result = m.find("action_result");
-            if (result != m.end() && result->is_boolean())
-                move.action_result = result->get<bool>() ? "true" : "false";
-            else
-                move.action_result = Text(m, "action_result");
-            move.turn = Int(m, "turn");
-            if (auto l = m.find("letter"); l != m.end() && l->is_string())
-                move.letter = l->get<std::string>();
-            room.moves.push_back(std::move(move));
-        }
-    if (auto it = o.find("question"); it != o.end() && it->is_object()) {
-        room.question.question = Text(*it, "question");
-        room.question.hint = Text(*it, "hint");
-    }
-    room.turn = Int(o, "turn");
-    room.start = Int(o, "start");
-    room.finished = Int(o, "finished");
-    if (auto it = o.find("winner"); it != o.end())
-        room.winner = ReadUser(*it);
-    room.user_turn = Int(o, "user_turn");
-    room.time_left = Int(o, "time_left");
-    return room;
 }
 
 }  // namespace
@@ -131,27 +51,5 @@ velmora::HttpRequest UnmarkFriendsGame(int roomId) {
 }
 
 }  // namespace FriendsGameRequests
-
-std::optional<NetworkGameRoomData> ReadFriendsRoom(std::string_view text) {
-    return ReadRoom(json::parse(text, nullptr, false));
-}
-
-std::optional<std::vector<NetworkGameRoomData>> ReadFriendsGamesList(std::string_view text) {
-    json list = json::parse(text, nullptr, false);
-    if (!list.is_object())
-        return std::nullopt;
-    auto rooms = list.find("rooms");
-    if (rooms == list.end() || !rooms->is_array())
-        return std::nullopt;
-    std::vector<NetworkGameRoomData> out;
-    std::set<int> seen;
-    for (const auto& r : *rooms) {
-        auto room = ReadRoom(r);
-        if (!room || room->room_id <= 0 || !seen.insert(room->room_id).second)
-            continue;
-        out.push_back(std::move(*room));
-    }
-    return out;
-}
 
 }  // namespace velmora

@@ -127,8 +127,10 @@ void LoadingSceneController::SignInCallback(bool success) {
         player.userId = StringFormatter::FormatStringToId(facade->UserID());
     }
     // Every request from now on carries the platform's proof of the id.
-    if (HttpNetworkManager* manager = HttpNetworkManager::Instance(); manager && facade)
+    if (HttpNetworkManager* manager = HttpNetworkManager::Instance(); manager && facade) {
         manager->identityToken = facade->IdentityToken();
+        facade->FollowTokenRenewals(*manager);
+    }
     stage_ = Stage::LoggingIn;
     if (communication_)
         communication_->LoginUser(this);

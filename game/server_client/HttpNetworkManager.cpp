@@ -142,8 +142,11 @@ void HttpNetworkManager::StartAttempt() {
 
 void HttpNetworkManager::OnAttemptDone(const HttpResult& result) {
     // The server renews a token that has been in use for a while; the old one expires.
-    if (std::string renewed = result.Header(kIdentityHeader); !renewed.empty())
-        identityToken = std::move(renewed);
+    if (std::string renewed = result.Header(kIdentityHeader);
+        !renewed.empty() && renewed != identityToken) {
+        identityToken = renewed;
+        onTokenRenewed.Invoke(renewed);
+    }
     if (result.outcome != HttpOutcome::Ok && ++attempt_ < maxAttempts) {
         StartAttempt();
         return;

@@ -47,6 +47,9 @@ class HttpNetworkManager : public Component {
     // The base address as it stands: the override, else the string table's entry.
     std::string ServerBaseUrl() const;
 
+    // Raised with the new token when an answer carries a renewed one, for the sign-in
+    // that keeps it across runs.
+    Event<const std::string&> onTokenRenewed;
     // Raised after each response has been delivered (tools and tests watch traffic).
     Event<const velmora::HttpRequest&, const HttpResponse&> onServed;
 

@@ -1,8 +1,5 @@
 #include "game/server_client/NetworkRoomData.h"
 
-#include "game/player_state/Globals.h"
-#include "game/player_state/UserPreferences.h"
-
 namespace velmora {
 
 std::string NetworkMove::ActionText() const {
@@ -46,18 +43,6 @@ std::optional<NetworkGameRoomData> ReadRoomData(std::string_view text) {
     for (size_t i = 0; i < room.users.size(); ++i)
         room.users[i].turn = static_cast<std::int32_t>(i);
     return room;
-}
-
-NetworkJson CurrentEnvelope() {
-    PlayerData player;
-    if (UserPreferences* prefs = UserPreferences::Instance())
-        player = prefs->playerData;
-    bool ios = false;
-    if (Globals* globals = Globals::Existing())
-        ios = globals->ios;
-    else
-        ios = Globals::platform().ios;
-    return MakeEnvelope(player, ios);
 }
 
 }  // namespace velmora

@@ -109,6 +109,48 @@ void DeviceAccountSignIn::LoadFile() {
     server_ = server;
     accountId_ = id;
     token_ = token;
+    secret_ = TextMember(data, "secret");
+}
+
+void DeviceAccountSignIn::TokenRenewed(const std::string& token) {
+    if (!IsAuthenticated() || token == token_)
+        return;
+    if (!IsToken(token)) {
+        Log::Warning("Device account: the server's renewed token is not a token; kept the old one");
+        return;
+    }
+    token_ = token;
+    json file;
+    if (auto text = Files::ReadAll(File())) {
+        file = json::parse(*text, nullptr, false);
+        const bool readable = file.is_object() && IsDigits(TextMember(file, "account_id"), 40) &&
+                              IsToken(TextMember(file, "token"));
+        if (readable && (TextMember(file, "account_id") != accountId_ ||
+                         TextMember(file, "server") != server_)) {
+            Log::Warning(
+                "Device account: the account file now holds another account; the "
+                "renewed token is kept for this run only");
+            return;
+        }
+        if (!readable) {
+            std::error_code ec;
+            std::filesystem::path aside = File();
+            aside += ".old";
+            std::filesystem::rename(File(), aside, ec);
+            Log::Warning("Device account: the account file cannot be read; kept aside as " +
+                         aside.filename().string() + " and written anew");
+            file = json();
+        }
+    }
+    if (!file.is_object()) {
+        file = {{"server", server_}, {"account_id", accountId_}};
+        if (!secret_.empty())
+            file["secret"] = secret_;
+    }
+    file["token"] = token;
+    // Until the file holds it, the old token stays good for the rest of its lifetime.
+    if (!Files::WriteAtomic(File(), file.dump(2) + "\n", 0600))
+        Log::Warning("Device account: cannot store the renewed token");
 }
 
 void DeviceAccountSignIn::Authenticate(std::function<void(SignInStatus)> callback) {
@@ -167,6 +209,7 @@ void DeviceAccountSignIn::Answer(const HttpResult& result, const std::string& se
     server_ = serverUrl_();
     accountId_ = id;
     token_ = token;
+    secret_ = secret;
     Log::Info("Device account: signed in as account " + id);
     Finish(SignInStatus::Success);
 }

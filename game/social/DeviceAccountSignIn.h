@@ -35,6 +35,10 @@ class DeviceAccountSignIn final : public IGameServicesPlugin {
     std::string IdentityToken() const override {
         return IsAuthenticated() ? token_ : std::string();
     }
+    // Kept in memory and written to the file in place of the old token. A file that
+    // no longer reads is set aside and written anew from what this run holds; a file
+    // that now holds another account is left as it is.
+    void TokenRenewed(const std::string& token) override;
 
     // Tests: the name the system would give.
     void SetUserName(std::string name) { userName_ = std::move(name); }
@@ -53,6 +57,7 @@ class DeviceAccountSignIn final : public IGameServicesPlugin {
     std::string server_;  // the server the file belongs to
     std::string accountId_;
     std::string token_;
+    std::string secret_;
     std::string userName_;
     bool loaded_ = false;
 

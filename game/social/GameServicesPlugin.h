@@ -26,6 +26,9 @@ class IGameServicesPlugin {
     virtual std::string UserId() const = 0;
     // What our server checks the player's id with, when the platform issues one.
     virtual std::string IdentityToken() const { return {}; }
+    // Our server answered with a fresh token in place of IdentityToken()'s; a plug-in
+    // that keeps its token stores this one from now on.
+    virtual void TokenRenewed(const std::string& /*token*/) {}
 };
 
 // A build without any game service: every attempt fails.

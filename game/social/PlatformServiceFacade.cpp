@@ -5,6 +5,7 @@
 #include "engine/core/Services.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Bind.h"
+#include "game/server_client/HttpNetworkManager.h"
 
 namespace velmora {
 namespace {
@@ -167,6 +168,11 @@ std::string PlatformServiceFacade::IdentityToken() const {
     if (!IsAuthenticated() || dynamic_cast<EditorPlatformService*>(platformService))
         return {};
     return GameServicesPlugin::Current().IdentityToken();
+}
+
+void PlatformServiceFacade::FollowTokenRenewals(HttpNetworkManager& manager) {
+    renewals_ = manager.onTokenRenewed.Subscribe(Bind(
+        this, [](const std::string& token) { GameServicesPlugin::Current().TokenRenewed(token); }));
 }
 
 void PlatformServiceFacade::Authenticate(std::function<void(bool)> callback) {

@@ -4,11 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/scene/Node.h"
 #include "game/social/GameServicesPlugin.h"
 #include "game/social/IPlatformService.h"
 
 namespace velmora {
+
+class HttpNetworkManager;
 
 // Signs in through the platform plug-in, trying up to three times, each 0.25 s after
 // the previous answer, and reports every answer to analytics.
@@ -64,9 +67,15 @@ class PlatformServiceFacade : public Behaviour {
     // The plug-in's token for our server ("" when it has none).
     std::string IdentityToken() const;
     void Authenticate(std::function<void(bool)> callback);
+    // From now on a token the server renews on `manager`'s answers goes to the plug-in,
+    // which keeps it for the next run.
+    void FollowTokenRenewals(HttpNetworkManager& manager);
 
   protected:
     void Awake() override;
+
+  private:
+    Subscription renewals_;
 };
 
 }  // namespace velmora

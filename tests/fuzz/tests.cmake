@@ -9,8 +9,8 @@ add_test(NAME fuzz.build COMMAND bash ${_fuzz_script} build ${_fuzz_build})
 set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP velmora_fuzz SKIP_RETURN_CODE 77
   TIMEOUT 600)
 foreach(target nrbf_fuzzer legacy_preferences_fuzzer house_ad_answer_fuzzer picture_header_fuzzer
-    ini_fuzzer
-    request_fuzzer client_json_fuzzer question_file_fuzzer)
+    ini_fuzzer request_fuzzer client_json_fuzzer question_file_fuzzer room_answer_fuzzer
+    keyboards_fuzzer status_ini_fuzzer picture_decode_fuzzer svg_fuzzer)
   add_test(NAME fuzz.${target}
     COMMAND bash ${_fuzz_script} run ${_fuzz_build} ${target} ${VELMORA_FUZZ_SECONDS})
   set_tests_properties(fuzz.${target} PROPERTIES FIXTURES_REQUIRED velmora_fuzz

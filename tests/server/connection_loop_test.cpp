@@ -239,6 +239,18 @@ TEST_F(ConnectionLoopDb, PipelinedAndContinuedRequestsAreAnswered) {
     }
 }
 
+// A server stopped the moment its answer is out: the worker that sent it parks the
+// connection for the next request while the loop is stopping, and closing that last
+// connection must not wait for a lock the worker holds (it hung about one stop in four).
+TEST_F(ConnectionLoopDb, AServerStoppedRightAfterAnAnswerStops) {
+    for (int i = 0; i < 20; ++i) {
+        TestServer server(db.Url());
+        RawClient client(server.Port());
+        ASSERT_TRUE(client.Send(LoginRequest("1")));
+        EXPECT_EQ(StatusOf(client.ReadReplies(1)), 200);
+    }
+}
+
 // With one worker, clients that send part of a request and stop, or nothing at all,
 // hold no thread: a normal client is answered long before their deadline.
 TEST_F(ConnectionLoopDb, SlowAndSilentClientsHoldNoWorker) {

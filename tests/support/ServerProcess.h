@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,5 +107,24 @@ class ServerProcess {
     int out_ = -1;
     std::string url_;
 };
+
+// An identity token for `id` issued at `issued` (seconds since 1970), made as the
+// platform's sign-in back-end makes them for a server in token mode keyed by `key`:
+// "<issued>.<HMAC-SHA256 of id.issued in hex>".
+inline std::string IdentityTokenFor(const std::string& key, const std::string& id,
+                                    long long issued) {
+    std::string message = id + "." + std::to_string(issued);
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length);
+    std::string hex;
+    char digits[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", mac[i]);
+        hex += digits;
+    }
+    return std::to_string(issued) + "." + hex;
+}
 
 }  // namespace velmora::test

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,7 +40,8 @@ std::optional<std::string_view> Attribute(std::string_view tag, std::string_view
     return std::nullopt;
 }
 
-// A length in pixels (nanosvg's 96 per inch); none for percentages and garbage.
+// A length in pixels (nanosvg's 96 per inch); none for percentages and garbage, and
+// for lengths too large for a float ("1e39" reads as infinity).
 std::optional<float> Length(std::string_view v) {
     std::string s(v);
     char* end = nullptr;
@@ -49,16 +51,27 @@ std::optional<float> Length(std::string_view v) {
     std::string_view unit(end);
     while (!unit.empty() && unit.front() == ' ')
         unit.remove_prefix(1);
+    float px = 0;
     if (unit.empty() || unit == "px")
-        return n;
-    if (unit == "pt")
-        return n * 96.f / 72.f;
-    if (unit == "in")
-        return n * 96.f;
-    if (unit == "mm")
-        return n * 96.f / 25.4f;
-    if (unit == "cm")
-        return n * 96.f / 2.54f;
+        px = n;
+    else if (unit == "pt")
+        px = n * 96.f / 72.f;
+    else if (unit == "in")
+        px = n * 96.f;
+    else if (unit == "mm")
+        px = n * 96.f / 25.4f;
+    else if (unit == "cm")
+        px = n * 96.f / 2.54f;
+    else
+        return std::nullopt;
+    if (!std::isfinite(px))
+        return std::nullopt;
+    return px;
+}
+
+std::optional<Vec2> Usable(Vec2 size) {
+    if (std::isfinite(size.x) && std::isfinite(size.y) && size.x > 0 && size.y > 0)
+        return size;
     return std::nullopt;
 }
 
@@ -89,10 +102,10 @@ std::optional<Vec2> PictureLibrary::SvgDeclaredSize(std::string_view svg) {
         if (in >> x >> y >> bw >> bh && bw > 0 && bh > 0) {
             // One side declared: the other follows the box's proportions.
             if (w)
-                return Vec2{*w, *w * bh / bw};
+                return Usable(Vec2{*w, *w * bh / bw});
             if (h)
-                return Vec2{*h * bw / bh, *h};
-            return Vec2{bw, bh};
+                return Usable(Vec2{*h * bw / bh, *h});
+            return Usable(Vec2{bw, bh});
         }
     }
     return std::nullopt;
@@ -163,18 +176,15 @@ std::optional<Vec2> PictureLibrary::SizeOf(std::string_view picture) const {
 
 SDL_Surface* PictureLibrary::Load(std::string_view picture, int width, int height) const {
     if (const std::string* bytes = RuntimePictures::Bytes(picture)) {
-        SDL_Surface* raw = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())))
-            raw = IMG_Load_RW(rw, 1);
-        if (!raw || raw->w <= 0 || raw->h <= 0) {
-            if (raw)
-                SDL_FreeSurface(raw);
+        // Downloaded bytes: decoded as what their header says they are, never as
+        // whatever SDL_image would guess from their contents.
+        const Format format = bytes->starts_with("\x89PNG") ? Format::Png : Format::Jpeg;
+        SDL_Surface* rgba = Decode(
+            SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), format, 0, 0);
+        if (!rgba) {
             Log::Warning("Picture " + std::string(picture) + ": cannot be decoded");
             RuntimePictures::Remove(picture);
-            return nullptr;
         }
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-        SDL_FreeSurface(raw);
         return rgba;
     }
     auto job = LoadJob(picture, width, height);
@@ -188,24 +198,35 @@ std::function<SDL_Surface*()> PictureLibrary::LoadJob(std::string_view picture, 
         return {};
     return [path = *e.path, svg = e.svg, width = std::max(1, width),
             height = std::max(1, height)]() -> SDL_Surface* {
-        SDL_Surface* raw = nullptr;
-        if (svg) {
-            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-                raw = IMG_LoadSizedSVG_RW(rw, width, height);
-                SDL_RWclose(rw);
-            }
-        } else {
-            raw = IMG_Load(path.c_str());
-        }
-        if (!raw || raw->w <= 0 || raw->h <= 0) {
-            if (raw)
-                SDL_FreeSurface(raw);
-            return nullptr;
-        }
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-        SDL_FreeSurface(raw);
-        return rgba;
+        return Decode(SDL_RWFromFile(path.c_str(), "rb"), svg ? Format::Svg : Format::Png, width,
+                      height);
     };
+}
+
+SDL_Surface* PictureLibrary::Decode(SDL_RWops* rw, Format format, int width, int height) {
+    if (!rw)
+        return nullptr;
+    SDL_Surface* raw = nullptr;
+    switch (format) {
+        case Format::Png:
+            raw = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
+            break;
+        case Format::Jpeg:
+            raw = IMG_isJPG(rw) ? IMG_LoadJPG_RW(rw) : nullptr;
+            break;
+        case Format::Svg:
+            raw = IMG_LoadSizedSVG_RW(rw, std::max(1, width), std::max(1, height));
+            break;
+    }
+    SDL_RWclose(rw);
+    if (!raw || raw->w <= 0 || raw->h <= 0) {
+        if (raw)
+            SDL_FreeSurface(raw);
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    return rgba;
 }
 
 SDL_Surface* PictureLibrary::Finish(std::string_view picture, SDL_Surface* loaded) const {

@@ -33,6 +33,12 @@ class PictureLibrary : public PictureSizes {
     std::function<SDL_Surface*()> LoadJob(std::string_view picture, int width, int height) const;
     SDL_Surface* Finish(std::string_view picture, SDL_Surface* loaded) const;
 
+    // Reads a PNG or JPEG, or rasterises an SVG to width × height pixels, from `rw`,
+    // which it closes: the RGBA surface, or null when the bytes are not a picture of
+    // that format. Only that format's decoder sees the bytes (a "JPEG" holding an SVG
+    // document is not a picture). The caller frees it.
+    enum class Format { Png, Jpeg, Svg };
+    static SDL_Surface* Decode(SDL_RWops* rw, Format format, int width, int height);
     // Declared size of an SVG document from its text (width/height, else the
     // viewBox); none when it declares neither.
     static std::optional<Vec2> SvgDeclaredSize(std::string_view svg);

@@ -2,9 +2,6 @@
 // fresh SQLite database for each test and stopped afterwards.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -162,20 +159,8 @@ TEST(VelmoraServerTokens, ARenewedTokenReplacesTheOldOne) {
         VELMORA_BINARY_DIR, dir.path() / "server.db",
         {"--identity", "token", "--identity-secret-file", (dir.path() / "key").string()});
     ASSERT_FALSE(server.BaseUrl().empty()) << "velmora-server did not start";
-    // Made as the platform's sign-in back-end makes them: "<issued>.<HMAC of id.issued>".
     auto tokenFor = [&](const std::string& id, long long issued) {
-        std::string message = id + "." + std::to_string(issued);
-        unsigned char mac[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length);
-        std::string hex;
-        char digits[3];
-        for (unsigned int i = 0; i < length; ++i) {
-            std::snprintf(digits, sizeof digits, "%02x", mac[i]);
-            hex += digits;
-        }
-        return std::to_string(issued) + "." + hex;
+        return IdentityTokenFor(key, id, issued);
     };
     const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())

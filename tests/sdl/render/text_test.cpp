@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_image.h>
+
 #include <fstream>
 
 #include "engine/backend/sdl/Fonts.h"
 #include "engine/backend/sdl/Pictures.h"
 #include "engine/io/Resources.h"
+#include "engine/ui/RuntimePictures.h"
 #include "sdl/SdlTestUtil.h"
 #include "support/TestApp.h"
 
@@ -108,10 +111,64 @@ TEST(Pictures, NativeSizesComeFromTheDeclaredSvgSize) {
         {R"(<svg width="-4" height="4">)", std::nullopt},
         {"not a picture", std::nullopt},
         {R"(<svg width="10)", std::nullopt},
+        // Beyond a float: infinite sizes would reach the layout and the rasteriser.
+        {R"(<svg width="1e39" height="4">)", std::nullopt},
+        {R"(<svg width="1e38in" height="4in">)", std::nullopt},
+        {R"(<svg width="1e39" height="20" viewBox="0 0 10 5">)", Vec2{40, 20}},
+        {R"(<svg width="3e38" viewBox="0 0 1e-30 1e30">)", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
         EXPECT_EQ(PictureLibrary::SvgDeclaredSize(c.svg), c.size);
+    }
+}
+
+// A downloaded photo reaches only the decoder its header names: bytes that start as
+// a JPEG but hold an SVG document are no picture, not a drawing by the SVG reader.
+TEST(Pictures, ADownloadedPhotoIsDecodedOnlyAsWhatItsHeaderSays) {
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(red, nullptr);
+    SDL_FillRect(red, nullptr, SDL_MapRGB(red->format, 255, 0, 0));
+    auto encoded = [&](bool jpeg) {
+        std::string buffer(64 * 1024, '\0');
+        SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+        const int failed = jpeg ? IMG_SaveJPG_RW(red, rw, 0, 90) : IMG_SavePNG_RW(red, rw, 0);
+        buffer.resize(failed ? 0 : static_cast<size_t>(SDL_RWtell(rw)));
+        SDL_RWclose(rw);
+        return buffer;
+    };
+    // A JPEG start and the head of a frame of 257 × 257 (no zero byte, so SDL_image's
+    // guess would look on for other formats), then a drawing.
+    const std::string jpegHead("\xFF\xD8\xFF\xC0\x01\x11\x08\x01\x01\x01\x01");
+    const std::string drawing = jpegHead +
+                                R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6">)"
+                                R"(<rect width="8" height="6" fill="#f00"/></svg>)";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        {"png", encoded(false), true},
+        {"jpeg", encoded(true), true},
+        {"svg behind a jpeg header", drawing, false},
+    };
+    SDL_FreeSurface(red);
+    PictureLibrary pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RuntimePictures::Add("test/photo", c.bytes));
+        LogCapture log;
+        SDL_Surface* s = pictures.Load("test/photo", 100, 100);
+        EXPECT_EQ(s != nullptr, c.decodes);
+        if (s) {
+            EXPECT_EQ(s->w, 8);
+            EXPECT_EQ(s->h, 6);
+            SDL_FreeSurface(s);
+        } else {
+            EXPECT_FALSE(RuntimePictures::Has("test/photo"));
+            EXPECT_EQ(log.Count("cannot be decoded"), 1);
+        }
+        RuntimePictures::Remove("test/photo");
     }
 }
 
