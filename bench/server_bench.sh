@@ -5,11 +5,13 @@
 # POSTs with "return 200" and bodies of the same size, on the same core, as the yard
 # stick. The server (and nginx) run on SERVER_CPU, wrk on WRK_CPU, PostgreSQL on
 # PG_CPU; all on loopback. Each measurement follows a short warm-up at the same
-# connection count.
+# connection count, and is taken ROUNDS times, nginx's right before the server's each
+# time, so that a busy machine slows both alike; the table gives the medians (the
+# ratio's the median of the rounds' ratios).
 #
-#   bash bench/server_bench.sh            # full run, 10 s a measurement
-#   DURATION=3s ACCOUNTS=200000 bash bench/server_bench.sh
-#   STORES=sqlite bash bench/server_bench.sh
+#   bash bench/server_bench.sh            # full run, 10 s a measurement, 3 rounds
+#   DURATION=3s ACCOUNTS=200000 ROUNDS=1 bash bench/server_bench.sh
+#   STORES=sqlite CONNECTIONS=32 bash bench/server_bench.sh
 #
 # Needs wrk and nginx (scripts/packages.d/server) and the PostgreSQL server binaries.
 # Not part of the test run.
@@ -25,6 +27,7 @@ PG_CPU="${PG_CPU:-4}"
 POOL="${POOL:-256}"             # --max-threads of the server
 WARMUP="${WARMUP:-2s}"          # discarded run before each measurement; 0 for none
 CONNECTIONS="${CONNECTIONS:-8 32 $POOL}"
+ROUNDS="${ROUNDS:-3}"
 STORES="${STORES:-sqlite postgres}"
 SERVER="$BUILD/app/velmora-server"
 
@@ -181,7 +184,6 @@ reply_bytes() {  # url body
   curl -s -X POST -H 'Content-Type: application/json' --data-binary "$2" "$1" | wc -c
 }
 
-declare -A NGINX_RPS
 RESULTS="$WORK/results"
 : >"$RESULTS"
 for store in $STORES; do
@@ -207,38 +209,45 @@ for store in $STORES; do
     start_nginx "$(reply_bytes "$BASE?t=1" "{\"google_id\":\"$sample_id\",\"ios\":0}")" \
       "$(reply_bytes "$BASE?t=4" "")" \
       "$(reply_bytes "$BASE?t=7" "{\"google_id\":\"$sample_id\",\"ios\":0,\"name\":\"x\",\"score\":5}")"
+  fi
+  for round in $(seq 1 "$ROUNDS"); do
     for c in $CONNECTIONS; do
       for kind in login ranking position; do
-        read -r rps _ _ < <(run_wrk "http://127.0.0.1:$NGINX_PORT/$kind" "$WORK/$kind.lua" "$c")
-        NGINX_RPS[$kind.$c]=$rps
-        echo "nginx $kind c=$c $rps" >&2
+        t=1; [[ $kind == ranking ]] && t=4; [[ $kind == position ]] && t=7
+        read -r nginx _ _ < <(run_wrk "http://127.0.0.1:$NGINX_PORT/$kind" "$WORK/$kind.lua" "$c")
+        read -r rps p50 p99 < <(run_wrk "$BASE?t=$t" "$WORK/$kind.lua" "$c")
+        ratio=$(awk -v a="$rps" -v b="$nginx" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+        echo "$store $kind $c $rps $p50 $p99 $nginx $ratio" | tee -a "$RESULTS" >&2
       done
-    done
-    kill "$NGINX_PID"; wait "$NGINX_PID" 2>/dev/null || true; NGINX_PID=""
-  fi
-  for c in $CONNECTIONS; do
-    for kind in login ranking position; do
-      t=1; [[ $kind == ranking ]] && t=4; [[ $kind == position ]] && t=7
-      read -r rps p50 p99 < <(run_wrk "$BASE?t=$t" "$WORK/$kind.lua" "$c")
-      echo "$store $kind $c $rps $p50 $p99 ${NGINX_RPS[$kind.$c]}" | tee -a "$RESULTS" >&2
     done
   done
   stop_server
   [[ $store == postgres ]] && bash "$ROOT/tests/server/pg_fixture.sh" stop "$WORK/pg" >&2
 done
 
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 echo
+echo "medians of $ROUNDS round(s):"
 printf '%-9s %-19s %5s %10s %9s %9s %10s %7s\n' store request conns 'req/s' 'p50 ms' 'p99 ms' 'nginx/s' ratio
 fail=0
-while read -r store kind c rps p50 p99 nginx; do
-  name=Login; [[ $kind == ranking ]] && name=GetRanking; [[ $kind == position ]] && name=GetRankingPosition
-  ratio=$(awk -v a="$rps" -v b="$nginx" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  printf '%-9s %-19s %5s %10s %9s %9s %10s %7s\n' "$store" "$name" "$c" "$rps" "$p50" "$p99" "$nginx" "$ratio"
-  if [[ $kind == ranking ]] && awk -v r="$ratio" 'BEGIN { exit !(r < 0.2) }'; then
-    echo "  below the floor: GetRanking under 0.2 x nginx"; fail=1
-  fi
-  if [[ $kind == position ]] && awk -v p="$p99" 'BEGIN { exit !(p >= 5) }'; then
-    echo "  above the floor: GetRankingPosition p99 not under 5 ms"; fail=1
-  fi
-done <"$RESULTS"
+for store in $STORES; do
+  for c in $CONNECTIONS; do
+    for kind in login ranking position; do
+      rows=$(awk -v s="$store" -v k="$kind" -v c="$c" '$1 == s && $2 == k && $3 == c' "$RESULTS")
+      [[ -z "$rows" ]] && continue
+      col() { awk -v n="$1" '{ print $n }' <<<"$rows" | median; }
+      rps=$(col 4); p50=$(col 5); p99=$(col 6); nginx=$(col 7); ratio=$(col 8)
+      name=Login; [[ $kind == ranking ]] && name=GetRanking
+      [[ $kind == position ]] && name=GetRankingPosition
+      printf '%-9s %-19s %5s %10s %9s %9s %10s %7s\n' "$store" "$name" "$c" "$rps" "$p50" "$p99" "$nginx" "$ratio"
+      if [[ $kind == ranking ]] && awk -v r="$ratio" 'BEGIN { exit !(r < 0.2) }'; then
+        echo "  below the floor: GetRanking under 0.2 x nginx"; fail=1
+      fi
+      if [[ $kind == position ]] && awk -v p="$p99" 'BEGIN { exit !(p >= 5) }'; then
+        echo "  above the floor: GetRankingPosition p99 not under 5 ms"; fail=1
+      fi
+    done
+  done
+done
 exit $fail

@@ -44,14 +44,51 @@ bool IsLanguagePrefix(std::string_view p) {
     return true;
 }
 
-bool ParseOperation(const std::string& text, int& out) {
+bool ParseOperation(std::string_view text, int& out) {
     if (text.empty() || text.size() > 4)
         return false;
-    std::optional<int> n = ParseInt<int>(text);
+    std::optional<int> n = ParseInt<int>(std::string(text));
     if (!n || *n < 0)
         return false;
     out = *n;
     return true;
+}
+
+// The first value of `name` in a query of name=value pairs.
+std::string_view QueryValue(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        size_t amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
+            return pair.substr(name.size() + 1);
+        if (amp == std::string_view::npos)
+            break;
+        query.remove_prefix(amp + 1);
+    }
+    return {};
+}
+
+// The library's refusals and ours get the same JSON envelope; an oversized body is a
+// bad request like any other.
+void FillRefusal(int& status, std::string& body, std::string& contentType) {
+    if (status == 413)
+        status = 400;
+    if (body.empty()) {
+        body = Refusal(status == 404 || status == 405 ? RefusalCode::kUnknownOperation
+                                                      : RefusalCode::kMalformed);
+        contentType = "application/json";
+    }
+}
+
+void LogFailure(std::exception_ptr ep) {
+    try {
+        if (ep)
+            std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+        ServerLog::Error(std::string("request failed: ") + e.what());
+    } catch (...) {
+        ServerLog::Error("request failed");
+    }
 }
 
 // Hands each accepted connection over on the accept thread itself: giving it to the
@@ -105,8 +142,8 @@ void GameServer::AddGet(std::string prefix, GetHandler handler) {
     gets_[std::move(prefix)] = std::move(handler);
 }
 
-ServiceReply GameServer::Route(std::string_view path, const std::string& t, const std::string& body,
-                               const std::string& token) const {
+ServiceReply GameServer::Route(std::string_view path, std::string_view t, std::string_view body,
+                               std::string_view token) const {
     std::string script;
     int operation = 0;
     if (!ParseScriptPath(path, script))
@@ -117,6 +154,23 @@ ServiceReply GameServer::Route(std::string_view path, const std::string& t, cons
     if (!ParseOperation(t, operation))
         return {400, Refusal(RefusalCode::kUnknownOperation)};
     return it->second(operation, body, token);
+}
+
+PlainReply GameServer::AnswerPost(std::string_view path, std::string_view t, std::string_view body,
+                                  std::string_view token, std::string_view host) const {
+    PlainReply out;
+    for (const auto& handler : pathHandlers_)
+        if (auto reply = handler("POST", path, body, host)) {
+            out.status = reply->status;
+            out.body = std::move(reply->body);
+            out.contentType = std::move(reply->contentType);
+            return out;
+        }
+    ServiceReply reply = Route(path, t, body, token);
+    out.status = reply.status;
+    out.body = std::move(reply.body);
+    out.token = std::move(reply.identityToken);
+    return out;
 }
 
 bool GameServer::Start() {
@@ -161,38 +215,41 @@ bool GameServer::Start() {
         }
         res.status = 404;
     });
-    http.Post(".*", [this, servePath](const httplib::Request& req, httplib::Response& res) {
-        if (servePath(req, res))
-            return;
-        ServiceReply reply = Route(req.path, req.get_param_value("t"), req.body,
-                                   req.get_header_value(kIdentityHeader));
+    http.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        PlainReply reply =
+            AnswerPost(req.path, req.get_param_value("t"), req.body,
+                       req.get_header_value(kIdentityHeader), req.get_header_value("Host"));
         res.status = reply.status;
-        if (!reply.identityToken.empty())
-            res.set_header(kIdentityHeader, reply.identityToken);
-        res.set_content(std::move(reply.body), "application/json");
+        if (!reply.token.empty())
+            res.set_header(kIdentityHeader, reply.token);
+        res.set_content(std::move(reply.body), reply.contentType);
+    });
+    // Nearly every request: answered the same way without the library's parser.
+    http_->SetPlainPost(kIdentityHeader, [this](const PlainPost& post) {
+        PlainReply reply;
+        try {
+            reply = AnswerPost(post.path, QueryValue(post.query, "t"), post.body, post.token,
+                               post.host);
+        } catch (...) {
+            LogFailure(std::current_exception());
+            reply = PlainReply{500, Refusal(RefusalCode::kServerError), "application/json", {}};
+        }
+        if (reply.status >= 400)
+            FillRefusal(reply.status, reply.body, reply.contentType);
+        return reply;
     });
 
-    // Refusals the library makes itself (oversized body, bad request line, no route)
-    // get the same JSON envelope; an oversized body is a bad request like any other.
+    // Refusals the library makes itself (oversized body, bad request line, no route).
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.status == 413)
-            res.status = 400;
+        std::string type = res.get_header_value("Content-Type");
+        std::string body = res.body;
+        FillRefusal(res.status, body, type);
         if (res.body.empty())
-            res.set_content(
-                Refusal(res.status == 404 || res.status == 405 ? RefusalCode::kUnknownOperation
-                                                               : RefusalCode::kMalformed),
-                "application/json");
+            res.set_content(std::move(body), type);
     });
     http.set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-            try {
-                if (ep)
-                    std::rethrow_exception(ep);
-            } catch (const std::exception& e) {
-                ServerLog::Error(std::string("request failed: ") + e.what());
-            } catch (...) {
-                ServerLog::Error("request failed");
-            }
+            LogFailure(ep);
             res.status = 500;
             res.set_content(Refusal(RefusalCode::kServerError), "application/json");
         });

@@ -18,6 +18,7 @@ class Server;
 namespace velmora::server {
 
 class HttpServer;
+struct PlainReply;
 
 struct HttpOptions {
     std::string listen = "127.0.0.1";
@@ -98,8 +99,12 @@ class GameServer {
     void Stop();
 
   private:
-    ServiceReply Route(std::string_view path, const std::string& t, const std::string& body,
-                       const std::string& token) const;
+    ServiceReply Route(std::string_view path, std::string_view t, std::string_view body,
+                       std::string_view token) const;
+    // A POST: the path handlers first, then the scripts. The library's route and the
+    // plain path (HttpServer.h) both answer with it, so they cannot differ.
+    PlainReply AnswerPost(std::string_view path, std::string_view t, std::string_view body,
+                          std::string_view token, std::string_view host) const;
 
     HttpOptions options_;
     std::unique_ptr<HttpServer> http_;

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace velmora::server {
@@ -89,19 +92,19 @@ class SqliteConnection {
         sqlite3_stmt* stmt_;
     };
 
-    // The shared statements name themselves; here the text alone keys the cache.
-    Statement Prepare(const char* /*name*/, const std::string& sql) { return Prepare(sql); }
-    Statement Prepare(const std::string& sql) {
-        auto it = statements_.find(sql);
-        if (it == statements_.end()) {
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
-                                   nullptr) != SQLITE_OK)
-                Fail(db_, "prepare");
-            it = statements_.emplace(sql, stmt).first;
-        }
-        return Statement(db_, it->second);
+    // The shared statements name themselves: found by that short name (the text is
+    // compared too, so a name given to two texts only costs a second lookup). Building
+    // the text into a key and comparing it in a tree of long keys was a measurable part
+    // of a login.
+    Statement Prepare(const char* name, const char* sql) {
+        auto it = named_.find(std::string_view(name));
+        if (it != named_.end() && std::strcmp(sqlite3_sql(it->second), sql) == 0)
+            return Statement(db_, it->second);
+        sqlite3_stmt* stmt = Cached(sql);
+        named_.insert_or_assign(std::string(name), stmt);
+        return Statement(db_, stmt);
     }
+    Statement Prepare(const char* sql) { return Statement(db_, Cached(sql)); }
 
     int Changes() const { return sqlite3_changes(db_); }
     // Statements are reset as they go, and the calls that open a transaction roll it
@@ -110,14 +113,29 @@ class SqliteConnection {
     sqlite3* Handle() const { return db_; }
 
   private:
+    // Prepared once per connection and text, kept until the connection closes.
+    sqlite3_stmt* Cached(const char* sql) {
+        auto it = statements_.find(std::string_view(sql));
+        if (it != statements_.end())
+            return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK)
+            Fail(db_, "prepare");
+        statements_.emplace(sql, stmt);
+        return stmt;
+    }
+
     sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> statements_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;  // by text
+    std::map<std::string, sqlite3_stmt*, std::less<>> named_;       // by name, the same ones
 };
 
-SqliteStore::SqliteStore(std::string path, int connections, bool durable)
+SqliteStore::SqliteStore(std::string path, int connections, bool durable, bool groupCommit)
     : SqlStore([path = std::move(path),
                 durable] { return std::make_unique<SqliteConnection>(path, durable); },
-               connections) {
+               connections),
+      groupCommit_(groupCommit) {
     auto db = pool_.Acquire();
     // BEGIN IMMEDIATE: a second server starting on the same file waits its turn.
     db->Exec("BEGIN IMMEDIATE");
@@ -154,6 +172,68 @@ RegisterOutcome SqliteStore::Register(const std::string& id, const std::string& 
     if (rc != SQLITE_DONE)
         Fail(db->Handle(), "register");
     return existed ? RegisterOutcome::Renamed : RegisterOutcome::Created;
+}
+
+bool SqliteStore::SaveProgress(const std::string& id, const Progress& progress) {
+    if (!groupCommit_)
+        return SqlStore::SaveProgress(id, progress);
+    // A group that is too long would keep its first saves waiting for the last.
+    constexpr size_t kMaxGroup = 256;
+    PendingSave mine{&id, &progress, false, false, nullptr};
+    std::unique_lock lock(saveMutex_);
+    waiting_.push_back(&mine);
+    while (!mine.done) {
+        if (committing_) {
+            saved_.wait(lock);
+            continue;
+        }
+        // No commit under way: this thread commits what is waiting, its own save among
+        // it (or, after a full group, the oldest waiting, and comes round again).
+        size_t n = std::min(waiting_.size(), kMaxGroup);
+        std::vector<PendingSave*> group(waiting_.begin(), waiting_.begin() + static_cast<long>(n));
+        committing_ = true;
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<long>(n));
+        lock.unlock();
+        CommitTogether(group);
+        lock.lock();
+        for (auto* save : group)
+            save->done = true;
+        committing_ = false;
+        saved_.notify_all();
+    }
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+    return mine.changed;
+}
+
+void SqliteStore::CommitTogether(const std::vector<PendingSave*>& group) {
+    try {
+        auto db = pool_.Acquire();
+        db->Exec("BEGIN IMMEDIATE");
+        try {
+            for (auto* save : group)
+                save->changed = SaveProgressOn(*db, *save->id, *save->progress);
+            db->Exec("COMMIT");  // synced before it returns (synchronous=FULL)
+            return;
+        } catch (...) {
+            sqlite3_exec(db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (...) {
+        if (group.size() == 1) {
+            group[0]->error = std::current_exception();
+            return;
+        }
+    }
+    // The group failed as a whole: each save on its own, so that each gets its own
+    // answer (and one bad save does not refuse the others).
+    for (auto* save : group) {
+        try {
+            save->changed = SqlStore::SaveProgress(*save->id, *save->progress);
+        } catch (...) {
+            save->error = std::current_exception();
+        }
+    }
 }
 
 void SqliteStore::SeedAccounts(int64_t count, uint64_t seed) {

@@ -224,6 +224,9 @@ class SqlStore : public AccountStore {
     // Applies the migrations after the version the database is at, each recorded in
     // schema_migrations; the back-end holds its lock and transaction around it.
     static void Migrate(Conn& db);
+    // The update of SaveProgress on `db`, in whatever transaction it has open. False
+    // when there is no such account.
+    static bool SaveProgressOn(Conn& db, const std::string& id, const Progress& p);
 
     ConnectionPool<Conn> pool_;
 };
@@ -292,15 +295,18 @@ std::optional<Account> SqlStore<Conn>::Find(const std::string& id) {
 }
 
 template <class Conn>
+bool SqlStore<Conn>::SaveProgressOn(Conn& db, const std::string& id, const Progress& p) {
+    auto q = db.Prepare("save",
+                        "UPDATE accounts SET world = ?, level = ?, transitions = ?, money = ?,"
+                        " saved_at = ? WHERE id = ?");
+    q.Bind(1, p.world).Bind(2, p.level).Bind(3, p.transitions).Bind(4, p.money);
+    q.Bind(5, p.date).Bind(6, id).Step();
+    return db.Changes() > 0;
+}
+
+template <class Conn>
 bool SqlStore<Conn>::SaveProgress(const std::string& id, const Progress& p) {
-    return WithConnection([&](Conn& db) {
-        auto q = db.Prepare("save",
-                            "UPDATE accounts SET world = ?, level = ?, transitions = ?, money = ?,"
-                            " saved_at = ? WHERE id = ?");
-        q.Bind(1, p.world).Bind(2, p.level).Bind(3, p.transitions).Bind(4, p.money);
-        q.Bind(5, p.date).Bind(6, id).Step();
-        return db.Changes() > 0;
-    });
+    return WithConnection([&](Conn& db) { return SaveProgressOn(db, id, p); });
 }
 
 template <class Conn>

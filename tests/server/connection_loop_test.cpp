@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "ServerTestSupport.h"
 #include "server/ConnectionLoop.h"
+#include "server/HttpServer.h"
+#include "server/Identity.h"
 
 namespace velmora::server::test {
 namespace {
@@ -175,6 +178,74 @@ TEST(RequestFraming, WholeRequestsCapsAndRefusals) {
     EXPECT_EQ(FrameRequest(expect + "{}", limits).kind, K::Complete);
 }
 
+// Which requests the server reads itself, and what it takes from them; everything it
+// leaves goes to the library, so leaving too much is slow but taking too much is wrong.
+TEST(PlainPost, OnlyRequestsThatMeanNothingMoreAreReadWithoutTheLibrary) {
+    const std::string head = "POST /velmora.php?t=1 HTTP/1.1\r\n";
+    auto with = [&](std::string_view headers, std::string_view body = "{}") {
+        return head + std::string(headers) + "Content-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + std::string(body);
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"the game's own request", with("Host: h\r\nContent-Type: application/json\r\n"), true},
+        {"no headers but the length", with(""), true},
+        {"harmless headers", with("User-Agent: u\r\nAccept: */*\r\nCache-Control: no\r\n"), true},
+        {"language prefix, several parameters",
+         "POST /pl/velmora.php?t=7&x=a-b.c_d~ HTTP/1.1\r\nContent-Length: 0\r\n\r\n", true},
+        {"a GET", "GET /velmora.php?t=1 HTTP/1.1\r\nHost: h\r\n\r\n", false},
+        {"HTTP/1.0", "POST /velmora.php?t=1 HTTP/1.0\r\nContent-Length: 0\r\n\r\n", false},
+        {"bare line feeds", "POST /velmora.php?t=1 HTTP/1.1\nContent-Length: 0\n\n", false},
+        {"encoded path", "POST /velm%6Fra.php?t=1 HTTP/1.1\r\nContent-Length: 0\r\n\r\n", false},
+        {"plus in the query", "POST /velmora.php?t=1+2 HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+         false},
+        {"parameter without value", "POST /velmora.php?t HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+         false},
+        {"empty parameter", "POST /velmora.php?t=1&&a=2 HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+         false},
+        {"form body (parameters of its own)",
+         with("Content-Type: application/x-www-form-urlencoded\r\n", "t=5"), false},
+        {"multipart body", with("Content-Type: Multipart/Form-Data; boundary=x\r\n"), false},
+        {"a header of unknown meaning", with("Range: bytes=0-1\r\n"), false},
+        {"two Hosts", with("Host: a\r\nHost: b\r\n"), false},
+        {"two tokens", with("X-Velmora-Token: a\r\nx-velmora-token: b\r\n"), false},
+        {"encoded header value", with("X-Velmora-Token: 1.%41\r\n"), false},
+        {"NUL in a header value", with(std::string("X-Velmora-Token: 1.a\0b\r\n", 24)), false},
+        {"trailing blank in a value", with("Host: h \r\n"), false},
+        {"empty value", with("Host:\r\n"), false},
+        {"connection upgrade", with("Connection: Upgrade\r\n"), false},
+        {"no length", head + "Host: h\r\n\r\n", false},
+        {"length not a number", head + "Content-Length: 2x\r\n\r\n{}", false},
+        {"body shorter than its length", head + "Content-Length: 3\r\n\r\n{}", false},
+    };
+    for (const auto& c : cases) {
+        PlainPost post;
+        EXPECT_EQ(ParsePlainPost(c.request, kIdentityHeader, post), c.plain) << c.what;
+    }
+
+    PlainPost post;
+    const std::string full = with(
+        "host: game.example\r\nX-VELMORA-TOKEN:  12.ab\r\nConnection: close\r\n"
+        "Accept-Encoding: br, gzip\r\n",
+        R"({"a":1})");
+    ASSERT_TRUE(ParsePlainPost(full, kIdentityHeader, post));
+    EXPECT_EQ(post.path, "/velmora.php");
+    EXPECT_EQ(post.query, "t=1");
+    EXPECT_EQ(post.host, "game.example");
+    EXPECT_EQ(post.token, "12.ab");
+    EXPECT_EQ(post.body, R"({"a":1})");
+    EXPECT_TRUE(post.close);
+    EXPECT_TRUE(post.acceptsGzip);
+    const std::string keepAlive = with("Connection: keep-alive\r\n");
+    ASSERT_TRUE(ParsePlainPost(keepAlive, kIdentityHeader, post));
+    EXPECT_FALSE(post.close);
+    EXPECT_FALSE(post.acceptsGzip);
+}
+
 class ConnectionLoopDb : public ::testing::Test {
   protected:
     TestDatabase db;
@@ -237,6 +308,102 @@ TEST_F(ConnectionLoopDb, PipelinedAndContinuedRequestsAreAnswered) {
         EXPECT_EQ(StatusOf(reply), 200) << reply;
         EXPECT_EQ(json::parse(BodyOf(reply), nullptr, false).value("result", 0), -1);
     }
+}
+
+// A header the server does not read itself sends a request through the library: the
+// same request both ways must get the same bytes back.
+TEST_F(ConnectionLoopDb, PlainPostsAreAnsweredExactlyAsTheLibraryAnswersThem) {
+    TestServer server(db.Url());
+    json registration = Envelope("5");
+    registration["name"] = "Plain";
+    ASSERT_EQ(server.User(T::Register, registration).Json().value("result", -1), 0);
+    auto post = [](const std::string& target, const std::string& body,
+                   std::string_view extra = "") {
+        return "POST " + target +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+               "application/json\r\n" +
+               std::string(extra) + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+               body;
+    };
+    json position = Envelope("5");
+    position["name"] = "Plain";
+    position["score"] = 10;
+    struct Case {
+        const char* what;
+        std::string target, body, extra;
+    };
+    const Case cases[] = {
+        {"login", "/velmora.php?t=1", Envelope("5").dump(), ""},
+        {"login, no account", "/velmora.php?t=1", Envelope("6").dump(), ""},
+        {"login, language prefix", "/pt-BR/velmora.php?t=1", Envelope("5").dump(), ""},
+        {"ranking", "/velmora.php?t=4", std::string(1, '\0'), ""},
+        {"position", "/velmora.php?t=7", position.dump(), ""},
+        {"closing after", "/velmora.php?t=1", Envelope("5").dump(), "Connection: close\r\n"},
+        {"not JSON", "/velmora.php?t=1", "{", ""},
+        {"operation not served", "/velmora.php?t=9", Envelope("5").dump(), ""},
+        {"operation not a number", "/velmora.php?t=x1", Envelope("5").dump(), ""},
+        {"no operation", "/velmora.php?a=1", Envelope("5").dump(), ""},
+        {"unknown script", "/nothing.php?t=1", "{}", ""},
+        {"no script at all", "/x/y/z", "{}", ""},
+        {"a path of the ad service", "/ads/nothing", "{}", ""},
+    };
+    for (const auto& c : cases) {
+        std::string request = post(c.target, c.body, c.extra);
+        PlainPost parsed;
+        ASSERT_TRUE(ParsePlainPost(request, kIdentityHeader, parsed)) << c.what;
+        RawClient plain(server.Port()), library(server.Port());
+        ASSERT_TRUE(plain.Send(request));
+        ASSERT_TRUE(library.Send(post(c.target, c.body, c.extra + "X-Read-By: library\r\n")));
+        std::string fast = plain.ReadReplies(1);
+        EXPECT_GT(StatusOf(fast), 0) << c.what;
+        EXPECT_EQ(fast, library.ReadReplies(1)) << c.what;
+    }
+}
+
+std::string Gunzip(const std::string& packed) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return {};
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = inflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string("not gzip");
+}
+
+// The top list goes gzipped to a client that takes gzip (again and again: the packed
+// copy is kept); a login's short answer goes as it is.
+TEST_F(ConnectionLoopDb, LargeAnswersAreGzippedForClientsThatTakeIt) {
+    TestServer server(db.Url());
+    for (int i = 0; i < 40; ++i) {
+        json body = Envelope(std::to_string(100 + i));
+        body["name"] = "Player" + std::to_string(i);
+        ASSERT_EQ(server.User(T::Register, body).status, 200);
+    }
+    auto ranking = [](std::string_view extra) {
+        return "POST /velmora.php?t=4 HTTP/1.1\r\nHost: h\r\n" + std::string(extra) +
+               "Content-Length: 1\r\n\r\n" + std::string(1, '\0');
+    };
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Send(ranking("")));
+    std::string plainBody = BodyOf(client.ReadReplies(1));
+    ASSERT_GT(plainBody.size(), 1024u);
+    for (int i = 0; i < 2; ++i) {
+        RawClient gzip(server.Port());
+        ASSERT_TRUE(gzip.Send(ranking("Accept-Encoding: deflate, gzip\r\n")));
+        std::string reply = gzip.ReadReplies(1);
+        EXPECT_NE(reply.find("\r\nContent-Encoding: gzip\r\n"), std::string::npos) << reply;
+        EXPECT_EQ(Gunzip(BodyOf(reply)), plainBody);
+    }
+    RawClient login(server.Port());
+    ASSERT_TRUE(login.Send(LoginRequest("100", "Accept-Encoding: gzip\r\n")));
+    std::string reply = login.ReadReplies(1);
+    EXPECT_EQ(reply.find("Content-Encoding"), std::string::npos) << reply;
+    EXPECT_EQ(json::parse(BodyOf(reply), nullptr, false).value("name", ""), "Player0");
 }
 
 // A server stopped the moment its answer is out: the worker that sent it parks the

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 
@@ -62,6 +63,45 @@ TEST_F(StoreDb, ConcurrentRegistrationsOfOneNickHaveOneWinner) {
         t.join();
     EXPECT_EQ(created, 1);
     EXPECT_EQ(taken, kPlayers - 1);
+}
+
+// Saves from many request threads at once (committed together on SQLite): each one is
+// stored, and each is answered for itself, a save for no account among them too.
+TEST_F(StoreDb, ConcurrentSavesAreEachStoredAndEachAnsweredForItself) {
+    auto store = OpenStore(db.Url(), 4);
+    constexpr int kSavers = 24;
+    constexpr int kSaves = 15;
+    for (int i = 0; i < kSavers; ++i)
+        ASSERT_EQ(store->Register(std::to_string(500 + i), "s" + std::to_string(i),
+                                  "s" + std::to_string(i), "2025-01-01 00:00:00"),
+                  RegisterOutcome::Created);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> savers;
+    for (int i = 0; i <= kSavers; ++i)
+        savers.emplace_back([&, i] {
+            // The last saver has no account.
+            const std::string id = std::to_string(500 + i);
+            for (int n = 1; n <= kSaves; ++n) {
+                Progress p;
+                p.world = 1 + n;
+                p.level = i;
+                p.money = i * 1000 + n;
+                p.date = "2025-01-02 00:00:00";
+                if (store->SaveProgress(id, p) != (i < kSavers))
+                    ++wrong;
+            }
+        });
+    for (auto& t : savers)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    for (int i = 0; i < kSavers; ++i) {
+        auto account = store->Find(std::to_string(500 + i));
+        ASSERT_TRUE(account);
+        EXPECT_EQ(account->money, i * 1000 + kSaves) << i;
+        EXPECT_EQ(account->world, 1 + kSaves) << i;
+        EXPECT_EQ(account->level, i) << i;
+    }
+    EXPECT_FALSE(store->Find(std::to_string(500 + kSavers)));
 }
 
 TEST_F(StoreDb, SeedingAddsDistinctAccountsOnEachCall) {
