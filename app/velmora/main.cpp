@@ -1,7 +1,7 @@
 // velmora: the game.
 //
 //   velmora [--lang CODE] [--frames N [--screenshot FILE]] [--autoplay] [--report]
-//           [--editor-sign-in]
+//           [--editor-sign-in] [--screen-map FILE]
 //
 //   --lang CODE   play in this language ("pl", "de", ...) instead of the device's;
 //                 also VELMORA_LANG. An unknown code plays in English.
@@ -15,6 +15,9 @@
 //                 new player is taken, the glowing level of the
 //                 map is started and the computer plays the local seat too, so a level
 //                 runs to its end with nobody at the keyboard; also VELMORA_AUTOPLAY=1.
+//   --screen-map FILE  keep FILE up to date with where the controls and texts on the
+//                 screen are drawn (engine/ui/ScreenMap.h), for scripts that play the
+//                 real window with a real pointer.
 //   --report      on exit, print the times from start to the first drawn frame and to
 //                 the map, the longest frame of each change of scene, the peak resident
 //                 memory and the draw submissions of the last frames to standard error;
@@ -50,6 +53,7 @@
 #include "engine/platform/DeviceLanguage.h"
 #include "engine/scene/World.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScreenMap.h"
 #include "game/ads/DesktopConsentHost.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/menus/NickCheck.h"
@@ -96,6 +100,7 @@ struct Options {
     bool editorSignIn = false;
     bool help = false;
     std::string screenshot;
+    std::string screenMap;
     bool ok = true;
 };
 
@@ -113,6 +118,7 @@ constexpr const char* kUsage =
     "  --record FILE      record the next level to FILE (velmora-tool replay FILE plays it\n"
     "                     again); the last level is always kept as last_level.rec in the\n"
     "                     data folder\n"
+    "  --screen-map FILE  keep FILE up to date with where controls and texts are drawn\n"
     "VELMORA_SERVER_URL points the game at a game server; without it the game plays "
     "offline.\n";
 
@@ -155,6 +161,8 @@ Options ParseOptions(int argc, char** argv) {
             }
         } else if (a == "--record" && i + 1 < argc) {
             o.record = argv[++i];
+        } else if (a == "--screen-map" && i + 1 < argc && argv[i + 1][0]) {
+            o.screenMap = argv[++i];
         } else if (a == "--screenshot" && i + 1 < argc && argv[i + 1][0]) {
             o.screenshot = argv[++i];
         } else if (a == "--editor-sign-in") {
@@ -400,10 +408,16 @@ int main(int argc, char** argv) {
     };
     // (SdlApp attaches Application to its world: back key, focus and quit.)
 
-    velmora::Subscription counting = app.world().AddSystem(velmora::FramePhase::Render, [&watch,
-                                                                                         &app] {
-        watch.OnFrame(app.renderer().stats().geometryCalls, !app.world().activeSceneName().empty());
-    });
+    std::optional<velmora::ScreenMapWriter> screenMap;
+    if (!options.screenMap.empty())
+        screenMap.emplace(options.screenMap);
+    velmora::Subscription counting =
+        app.world().AddSystem(velmora::FramePhase::Render, [&watch, &app, &screenMap] {
+            if (screenMap)
+                screenMap->OnFrame(app.world());
+            watch.OnFrame(app.renderer().stats().geometryCalls,
+                          !app.world().activeSceneName().empty());
+        });
 
     RegisterGameScenes(app.world());
     const std::string first = FirstScene(app.world());

@@ -403,9 +403,10 @@ void GameRoomController::VowelChosen(InGamePlayerLocal& player, const std::strin
     player.SetBoughtVowel(true);
     panel.HideAll();
     const int n = board.GetUncoverLettersAmount(vowel);
-    if (player.IsBot())
+    if (player.IsBot()) {
         Notify(std::make_shared<PlayerLetterSelectedData>(player.Avatar(), vowel, n));
-    else
+        ShowOpponentLetter(player, vowel, n, {});
+    } else
         Notify(std::make_shared<LetterSelectedData>(vowel, n));
     panel.DisableLetter(vowel);
     // Paid whether or not the vowel is there.
@@ -465,7 +466,12 @@ void GameRoomController::WheelFieldWon(InGamePlayerLocal& player, const WheelPie
     }
 
     if (player.IsBot()) {
-        CallAIMove();
+        // Its field stays readable before its letter replaces it.
+        if (IsOnline())
+            CallAIMove();
+        else
+            StartRoutine(ContinueGameAfterDelay(OPPONENT_FIELD_READ_TIME,
+                                                Bind(this, &GameRoomController::CallAIMove)));
         return;
     }
     panel.ShowConsonantsKeyboard(Bind(this, &GameRoomController::OnConsonantSelected));
@@ -481,10 +487,11 @@ void GameRoomController::ConsonantChosen(InGamePlayerLocal& player, const std::s
     IGameRoomBottomPanel& panel = Panel();
     IGameRoomBoard& board = BoardOps();
     const int n = board.GetUncoverLettersAmount(consonant);
-    if (player.IsBot())
+    if (player.IsBot()) {
         Notify(std::make_shared<PlayerWheelPieceSelectedData>(player.Avatar(), wheel_prize,
                                                               consonant, n));
-    else
+        ShowOpponentLetter(player, consonant, n, RoomTexts::Earned(wheel_prize, n));
+    } else
         Notify(std::make_shared<LetterSelectedData>(consonant, n));
     panel.DisableLetter(consonant);
 
@@ -504,8 +511,6 @@ void GameRoomController::ConsonantChosen(InGamePlayerLocal& player, const std::s
             player.SetMoney(rules::MoneyAfterConsonant(wheel_prize.cashType, wheel_prize.Value(), n,
                                                        player.Money()));
         }
-        if (player.IsBot())
-            ShowMessage(player.PlayerName(), RoomTexts::Earned(wheel_prize, n));
         board.UncoverLetter(consonant, false);
         panel.HideAll();
         CheckIfEndOfGame(NOTIFICATION_DELAY, ContinuationFor(player));
@@ -750,15 +755,26 @@ void GameRoomController::SentenePanelUncoverSentence() {
 void GameRoomController::ShowInputButtonWithCurrentState() {
     ShowDefaultMessage();
     const InGamePlayerLocal* player = CurrentPlayer();
-    Panel().SetInputNotes(VowelExists() && !CanBuyVowel()
-                              ? RoomTexts::VowelNote(active_buy_vowel_button,
-                                                     player ? player->Money() : 0, vowel_price)
-                              : std::string());
+    Panel().SetInputNotes(
+        VowelExists() && !CanBuyVowel()
+            ? RoomTexts::VowelNote(active_buy_vowel_button, player ? player->Money() : 0,
+                                   vowel_price)
+            : std::string(),
+        ConsonantExists() && !CanSpinWheel() ? RoomTexts::SpinNote() : std::string());
     Panel().ShowInputButtons(CanBuyVowel(), CanSpinWheel(), VowelExists(), ConsonantExists());
 }
 
 void GameRoomController::ShowDefaultMessage() {
     ShowMessage(GetString("gameroom_your_move_panel"));
+}
+
+void GameRoomController::ShowOpponentLetter(const InGamePlayerLocal& player,
+                                            const std::string& letter, int count,
+                                            const std::string& earned) {
+    std::string line = letter + " \xC3\x97" + std::to_string(std::max(count, 0));
+    if (!earned.empty())
+        line += "  " + earned;
+    ShowMessage(player.PlayerName(), std::move(line));
 }
 
 void GameRoomController::ShowMessage(std::string title, std::string prize) {

@@ -35,6 +35,10 @@ class GameRoomController : public Behaviour {
     static constexpr float HOTSEAT_TURN_TIME = 45.f;
     static constexpr float AFTER_WIN_DELAY = 0.15f;
     static constexpr float AFTER_LOSE_DELAY = 2.2f;
+    // How long a computer opponent's field stays on the message line before it names
+    // its letter: its own steps come at once, faster than anyone reads. Offline rooms
+    // only; online, the server paces the seats and the room clock runs.
+    static constexpr float OPPONENT_FIELD_READ_TIME = 1.8f;
 
     // Online modes: sends the local player's step before it is applied.
     std::function<void()> moveProcessPreprocessor;
@@ -182,6 +186,9 @@ class GameRoomController : public Behaviour {
 
     void ShowDefaultMessage();
     void ShowMessage(std::string title, std::string prize = {});
+    // An opponent's letter on the message line: "N ×2  +500 $", "Z ×0".
+    void ShowOpponentLetter(const InGamePlayerLocal& player, const std::string& letter, int count,
+                            const std::string& earned);
     void Notify(std::shared_ptr<const ActionNotifications::IActionData> data);
     bool IsStoryMode() const { return gameInfo.gameType == GameType::SINGLEPLAYER; }
     bool IsOnline() const { return IsOnlineGame(gameInfo.gameType); }

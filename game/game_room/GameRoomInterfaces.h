@@ -131,8 +131,12 @@ class IGameRoomBottomPanel {
     virtual void HideAll() = 0;
     virtual void ShowInputButtons(bool isVowelActive, bool isSpinActive, bool vowelsExists,
                                   bool consonantsExists) = 0;
-    // Why the vowel button is off (empty: no word), shown with the next input buttons.
-    virtual void SetInputNotes(std::string vowelNote) { (void)vowelNote; }
+    // Why the vowel and spin buttons are off (empty: no word), shown with the next input
+    // buttons.
+    virtual void SetInputNotes(std::string vowelNote, std::string spinNote) {
+        (void)vowelNote;
+        (void)spinNote;
+    }
     virtual void ShowVowelsKeyboard(LetterHandler onSelected, Action onCanceled) = 0;
     virtual void ShowConsonantsKeyboard(LetterHandler onSelected) = 0;
     virtual void ShowSolvingKeyboard(Action onAccept, Action onClose) = 0;

@@ -59,4 +59,8 @@ std::string VowelNote(bool vowelAllowedThisTurn, int money, int price) {
     return {};
 }
 
+std::string SpinNote() {
+    return LanguageController::Instance().GetStringWithNewLinesAndSpaces("gameroom_spin_once");
+}
+
 }  // namespace velmora::RoomTexts

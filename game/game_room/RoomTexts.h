@@ -19,4 +19,8 @@ std::string Earned(const WheelPiece& piece, int count);
 // not enough money ("A vowel costs 200 $"); empty when it is on.
 std::string VowelNote(bool vowelAllowedThisTurn, int money, int price);
 
+// Why the spin button is off while consonants are still hidden: one spin a turn
+// (rooms other than the story's).
+std::string SpinNote();
+
 }  // namespace velmora::RoomTexts

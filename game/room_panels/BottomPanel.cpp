@@ -140,10 +140,12 @@ void BottomPanel::ShowInputButtons(bool isVowelActive, bool isSpinActive, bool v
         hintButton->OnDefaultPosition();
 }
 
-void BottomPanel::SetInputNotes(std::string vowelNote) {
+void BottomPanel::SetInputNotes(std::string vowelNote, std::string spinNote) {
     DefineConnections();
-    if (bottomPanel)
+    if (bottomPanel) {
         bottomPanel->vowelNote = std::move(vowelNote);
+        bottomPanel->spinNote = std::move(spinNote);
+    }
 }
 
 void BottomPanel::ShowConsonantsKeyboard(LetterHandler onSelected) {

@@ -77,7 +77,7 @@ class BottomPanel : public Behaviour, public IGameRoomBottomPanel {
     void SetInput(GameRoomInput input) override;
 
     void HideAll() override;
-    void SetInputNotes(std::string vowelNote) override;
+    void SetInputNotes(std::string vowelNote, std::string spinNote) override;
     void ShowInputButtons(bool isVowelActive, bool isSpinActive, bool vowelsExists,
                           bool consonantsExists) override;
     void ShowVowelsKeyboard(LetterHandler onSelected, Action onCanceled) override;

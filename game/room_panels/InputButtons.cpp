@@ -66,6 +66,7 @@ InputButtons* InputButtons::Build(Node& parent) {
     AddNote(*n, "NoVowelsText", {-170, 140})->text = lang.GetString("gameroom_no_vowels");
     AddNote(*n, "NoConsonantsText", {170, 140})->text = lang.GetString("gameroom_no_consonants");
     AddNote(*n, "VowelNoteText", {-170, 140})->node()->SetActive(false);
+    AddNote(*n, "SpinNoteText", {170, 140})->node()->SetActive(false);
     return n->AddComponent<InputButtons>();
 }
 
@@ -95,6 +96,7 @@ void InputButtons::DefineConnections() {
     _noVowelsText = text("NoVowelsText");
     _noConsonantsText = text("NoConsonantsText");
     _vowelNoteText = text("VowelNoteText");
+    _spinNoteText = text("SpinNoteText");
     ConnectFade({kFadeSeconds, Ease::Linear, TouchGate::Raycaster, false});
 
     auto wire = [this](Button* b, std::function<void()>& handler) {
@@ -128,6 +130,11 @@ void InputButtons::SetUp(bool isVowelButtonVisible, bool isSpinButtonVisible, bo
         _vowelNoteText->text = vowelNote;
         _vowelNoteText->node()->SetActive(vowelsExists && !isVowelButtonVisible &&
                                           !vowelNote.empty());
+    }
+    if (_spinNoteText) {
+        _spinNoteText->text = spinNote;
+        _spinNoteText->node()->SetActive(consonantsExists && !isSpinButtonVisible &&
+                                         !spinNote.empty());
     }
 }
 

@@ -32,6 +32,9 @@ class InputButtons : public FadingPanel, public IBottomPanel {
     // over it at the next SetUp that switches it off; empty says nothing.
     std::string vowelNote;
     Text* _vowelNoteText = nullptr;
+    // Why the spin button is off while consonants are left ("One spin a turn").
+    std::string spinNote;
+    Text* _spinNoteText = nullptr;
 
     // Where the presses go; a press does nothing while unset.
     std::function<void()> onVowel, onSpin, onSolve, onPass;

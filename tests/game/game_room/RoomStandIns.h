@@ -37,6 +37,7 @@ class RecordingBottomPanel final : public IGameRoomBottomPanel {
     std::vector<Buttons> inputButtons;  // every ShowInputButtons
     std::vector<MessageData> messages;
     std::vector<std::string> vowelNotes;  // every SetInputNotes
+    std::vector<std::string> spinNotes;
     std::vector<std::shared_ptr<const ActionNotifications::IActionData>> notifications;
     std::vector<std::string> disabledLetters;
     int hideAllCount = 0;
@@ -56,8 +57,9 @@ class RecordingBottomPanel final : public IGameRoomBottomPanel {
         hintActive = false;
         ++hideAllCount;
     }
-    void SetInputNotes(std::string vowelNote) override {
+    void SetInputNotes(std::string vowelNote, std::string spinNote) override {
         vowelNotes.push_back(std::move(vowelNote));
+        spinNotes.push_back(std::move(spinNote));
     }
     void ShowInputButtons(bool v, bool s, bool ve, bool ce) override {
         active = Panel::InputButtons;
@@ -243,6 +245,7 @@ inline std::unique_ptr<LanguageController> StartEnglish() {
                                  "gameroom_buy_vowel = Buy a vowel\n"
                                  "gameroom_choose_letter = Pick a consonant\n"
                                  "prize_panel_hint = HINT\n"
+                                 "gameroom_spin_once = One spin a turn\n"
                                  "singleplayer_you = You\n"
                                  "currency_suffix = $\n"}}),
         IniFile{});

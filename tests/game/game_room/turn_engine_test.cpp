@@ -235,6 +235,7 @@ TEST_F(TurnEngine, HotSeatAllowsOneSpinAndOneVowelPerTurn) {
     EXPECT_FALSE(panel().LastButtons().isVowelActive);
     EXPECT_EQ(panel().vowelNotes.back(), TableText("gameroom_vowel_once"));
     EXPECT_TRUE(panel().LastButtons().isSpinActive);
+    EXPECT_EQ(panel().spinNotes.back(), "");
 
     SpinAndLand(WheelPieceType::Cash100);
     panel().Press("N");
@@ -244,6 +245,7 @@ TEST_F(TurnEngine, HotSeatAllowsOneSpinAndOneVowelPerTurn) {
     EXPECT_EQ(room->Current(), anna);
     EXPECT_FALSE(panel().LastButtons().isVowelActive);  // bought one already
     EXPECT_FALSE(panel().LastButtons().isSpinActive);   // spun once already
+    EXPECT_EQ(panel().spinNotes.back(), "One spin a turn") << "the reason, as the vowel's";
     EXPECT_TRUE(panel().LastButtons().vowelsExists);
 
     // The next seat starts afresh.
@@ -269,6 +271,7 @@ TEST_F(TurnEngine, StoryModeOffersTheVowelAgainAfterARightConsonant) {
     EXPECT_EQ(you->Money(), 350);
     EXPECT_TRUE(panel().LastButtons().isVowelActive);
     EXPECT_TRUE(panel().LastButtons().isSpinActive);
+    EXPECT_EQ(panel().spinNotes.back(), "") << "the story room spins as often as it likes";
 }
 
 TEST_F(TurnEngine, AVowelNotInTheSentenceCostsThePriceAndPassesAfterTheNotification) {
@@ -583,8 +586,21 @@ TEST_F(TurnEngine, AComputerTurnBuysSpinsNamesAndPassesWithCardsAndPauses) {
     EXPECT_EQ(vowel.Letter(), "A");
     EXPECT_EQ(vowel.Amount(), 4);
     EXPECT_EQ(bot->Money(), 300);
+    EXPECT_EQ(panel().LastMessage().title, "ROBO");
+    EXPECT_EQ(panel().LastMessage().prize,
+              "A \xC3\x97"
+              "4")
+        << "the vowel it bought, readable";
 
+    // Its field stays on the message line for a while before its letter comes.
     app.Advance(2.65);
+    EXPECT_EQ(panel().notifications.size(), 1u);
+    EXPECT_EQ(panel().LastMessage().title, "ROBO");
+    EXPECT_EQ(panel().LastMessage().prize, "250 $");
+    app.Advance(GameRoomController::OPPONENT_FIELD_READ_TIME - 0.1);
+    EXPECT_EQ(panel().notifications.size(), 1u);
+    EXPECT_EQ(panel().LastMessage().prize, "250 $");
+    app.Advance(0.15);
     ASSERT_EQ(panel().notifications.size(), 2u);
     const auto& consonant = Last<PlayerWheelPieceSelectedData>();
     EXPECT_EQ(consonant.Letter(), "N");
@@ -593,7 +609,10 @@ TEST_F(TurnEngine, AComputerTurnBuysSpinsNamesAndPassesWithCardsAndPauses) {
     EXPECT_FALSE(consonant.IsLosingField());
     EXPECT_EQ(bot->Money(), 800);
     EXPECT_EQ(panel().LastMessage().title, "ROBO");
-    EXPECT_EQ(panel().LastMessage().prize, "+500 $") << "what the letters earned, readable";
+    EXPECT_EQ(panel().LastMessage().prize,
+              "N \xC3\x97"
+              "2  +500 $")
+        << "its letter, how often and what it earned, readable";
 
     app.Advance(2.65);
     ASSERT_EQ(panel().notifications.size(), 3u);
@@ -647,6 +666,15 @@ TEST_F(TurnEngine, AComputerEndsItsTurnOnAWrongConsonantOrALosingField) {
         bot->Plan(c.plan);
         Begin();
         app.StepFrame();
+        if (!c.letter.empty()) {
+            // A money field: the letter follows once the field could be read.
+            EXPECT_TRUE(panel().notifications.empty());
+            EXPECT_EQ(panel().LastMessage().prize, c.field);
+            app.Advance(GameRoomController::OPPONENT_FIELD_READ_TIME + 0.02);
+            EXPECT_EQ(panel().LastMessage().prize, c.letter +
+                                                       " \xC3\x97"
+                                                       "0");
+        }
         const auto& card = Last<PlayerWheelPieceSelectedData>();
         const bool named = std::any_of(
             panel().messages.begin(), panel().messages.end(),

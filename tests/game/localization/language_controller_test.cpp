@@ -150,6 +150,7 @@ TEST(ShippedStrings, EveryLanguageHasEveryKeyTheGameLooksUp) {
                           "wheel_field_hint",
                           "gameroom_vowel_once",
                           "gameroom_vowel_money",
+                          "gameroom_spin_once",
                           "gameroom_wheel_cue",
                           "serverURL"};
     for (const Locale& l : AllLocales()) {

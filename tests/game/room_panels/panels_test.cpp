@@ -407,6 +407,40 @@ TEST_F(Panels, InputButtonsFollowTheirFlagsAndFadeBackWhenShownAgain) {
     EXPECT_FALSE(buttons->IsFading());
 }
 
+// The reason for a greyed button stands over it, and only while it is greyed for that
+// reason: "no consonants left" wins over the one-spin note, whose place it shares.
+TEST_F(Panels, NotesOverTheButtonsSayWhyTheyAreOff) {
+    struct Case {
+        const char* name;
+        bool vowelOn, spinOn, vowelsLeft, consonantsLeft;
+        bool vowelNote, spinNote, noConsonants;
+    };
+    const Case cases[] = {
+        {"both on", true, true, true, true, false, false, false},
+        {"spun this turn", true, false, true, true, false, true, false},
+        {"bought a vowel this turn", false, true, true, true, true, false, false},
+        {"no consonants left", true, false, true, false, false, false, true},
+        {"no vowels left", false, true, false, true, false, false, false},
+    };
+    InputButtons* buttons = panel->bottomPanel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetInputNotes("One vowel a turn", "One spin a turn");
+        panel->ShowInputButtons(c.vowelOn, c.spinOn, c.vowelsLeft, c.consonantsLeft);
+        app.Advance(0.45);
+        EXPECT_EQ(buttons->_vowelNoteText->node()->activeInHierarchy(), c.vowelNote);
+        EXPECT_EQ(buttons->_spinNoteText->node()->activeInHierarchy(), c.spinNote);
+        EXPECT_EQ(buttons->_noConsonantsText->node()->activeInHierarchy(), c.noConsonants);
+        if (c.spinNote)
+            EXPECT_EQ(buttons->_spinNoteText->text, "One spin a turn");
+    }
+    // Without a reason given (the story room spins as often as it likes), no note.
+    panel->SetInputNotes("", "");
+    panel->ShowInputButtons(true, false, true, true);
+    app.Advance(0.45);
+    EXPECT_FALSE(buttons->_spinNoteText->node()->activeInHierarchy());
+}
+
 TEST_F(Panels, OnePanelAtATimeAndTheSolvingKeyboardExpandsThePanel) {
     Globals::Instance()->defaultKeyboardSize = true;
     panel->ShowConsonantsKeyboard([](const std::string&) {});
