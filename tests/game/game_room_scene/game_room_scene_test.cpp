@@ -39,11 +39,14 @@
 #include "game/startup/LoadingCanvasController.h"
 #include "game/story_progress/WorldMap.h"
 #include "game/wheel/UIWheel.h"
+#include "support/RoomPlayer.h"
 #include "support/TestApp.h"
 
 namespace velmora {
 namespace {
 
+using test::KeyNode;
+using test::SlidIn;
 const std::string kPanel = "GameRoom/BottomPanel/";
 
 class GameRoomSceneTest : public ::testing::Test {
@@ -105,17 +108,6 @@ class GameRoomSceneTest : public ::testing::Test {
         return store.Load(LocalDateTime{2030, 1, 1, 0, 0, 0});
     }
 
-    template <typename K>
-    static bool SlidIn(K* keyboard) {
-        return keyboard->IsVisible() && !keyboard->IsSliding();
-    }
-    template <typename K>
-    static Node* KeyNode(K* keyboard, const std::string& letter) {
-        for (auto* key : keyboard->letterPanels)
-            if (key->character == letter)
-                return key->node();
-        return nullptr;
-    }
     static std::string KeyPath(const std::string& keyboard, Node* key) {
         return kPanel + keyboard + "/" + key->parent()->name() + "/" + key->name();
     }

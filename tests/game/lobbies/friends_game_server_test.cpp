@@ -7,7 +7,6 @@
 // which releases the game, and the game is gone from both lists.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,10 +25,6 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "game/board/ConsonantsKeyboard.h"
-#include "game/board/SentencePanelController.h"
-#include "game/board/SolvingKeyboard.h"
-#include "game/board/VowelsKeyboard.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/GameRoomSetup.h"
 #include "game/game_room_scene/GameRoomScene.h"
@@ -40,34 +35,23 @@
 #include "game/localization/LanguageController.h"
 #include "game/opponents/OnlineRoomSync.h"
 #include "game/player_state/UserPreferences.h"
-#include "game/room_panels/BottomPanel.h"
-#include "game/room_panels/InputButtons.h"
 #include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/ServerClientSettings.h"
 #include "game/server_client/ServerCommunication.h"
 #include "game/social/FacebookController.h"
 #include "game/startup/LoadingCanvasController.h"
-#include "game/wheel/UIWheel.h"
+#include "support/RoomPlayer.h"
+#include "support/SelfProcess.h"
 #include "support/ServerProcess.h"
 #include "support/TestApp.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
 
 using nlohmann::json;
 constexpr const char* kClientEnv = "VELMORA_FRIENDS_CLIENT";
-const std::string kPanel = "GameRoom/BottomPanel/";
 const std::string kLobby = "Menu/UI_FacebookLobby/Panel/";
 const std::string kCreator = "Menu/UI_FacebookGameCreator/Panel/";
-
-std::string PathOf(Node* node) {
-    std::string path;
-    for (Node* n = node; n && n->parent(); n = n->parent())
-        path = path.empty() ? n->name() : n->name() + "/" + path;
-    return path;
-}
 
 struct Registration : IRegisterResponse {
     std::vector<REGISTER_RESPONSE> outcomes;
@@ -223,18 +207,8 @@ class FriendsClient {
         return {{"ok", true}, {"rooms", rooms}};
     }
 
-    GameRoomController* Engine() {
-        return World::Current() ? World::Current()->FindComponent<GameRoomController>() : nullptr;
-    }
-    Node* Summary() {
-        Node* panels = app_.TryFind("Panels");
-        if (!panels || !Engine())
-            return nullptr;
-        for (auto& child : panels->children())
-            if (child->name().starts_with("UI_Summary"))
-                return child.get();
-        return nullptr;
-    }
+    static GameRoomController* Engine() { return test::RoomPlayer::Engine(); }
+    Node* Summary() { return player_.Summary(); }
 
     // In the game room: the opponents' moves since our last one play out, then our
     // own turn through the buttons; the run ends when the turn has passed on and our
@@ -256,7 +230,7 @@ class FriendsClient {
             InGamePlayerLocal* on = engine->CurrentPlayer();
             if (on->IsBot())
                 return played && sync && !sync->HasUnsentMoves();
-            if (Step())
+            if (player_.Step())
                 played = true;
             return false;
         });
@@ -269,7 +243,7 @@ class FriendsClient {
         result["account"] = config_["account"];
         result["over"] = engine->IsLevelOver();
         result["played"] = played;
-        result["taps"] = taps_;
+        result["taps"] = player_.Taps();
         result["sentence"] = engine->GetGameInfo().sentence;
         for (auto& p : engine->InGamePlayers())
             result["money"].push_back(p->Money());
@@ -277,86 +251,20 @@ class FriendsClient {
             result["summary"] = Summary()->name();
             app_.Advance(1.0);
             const int unmarks = static_cast<int>(HttpRequestType::UnmarkFriendsGame);
-            EXPECT_TRUE(app_.Tap(PathOf(Summary()) + "/Content/ContinueButton"));
+            EXPECT_TRUE(app_.Tap(test::PathOf(Summary()) + "/Content/ContinueButton"));
             result["released"] = Until([&] { return served[unmarks] > 0; });
         }
         return result;
     }
 
-    template <typename K>
-    static bool SlidIn(K* keyboard) {
-        return keyboard && keyboard->IsVisible() && !keyboard->IsSliding();
-    }
-    template <typename K>
-    static Node* KeyNode(K* keyboard, const std::string& letter) {
-        for (auto* key : keyboard->letterPanels)
-            if (key->character == letter)
-                return key->node();
-        return nullptr;
-    }
-    bool Tap(const std::string& path) {
-        ++taps_;
-        return app_.Tap(path);
-    }
-
-    // One step of the person at this device: spin and name a hidden consonant, pass
-    // after it; with no consonant left buy a hidden vowel, else solve on the keys.
-    bool Step() {
-        auto* panel = app_.world().Find("GameRoom/BottomPanel")
-                          ? app_.Get<BottomPanel>("GameRoom/BottomPanel")
-                          : nullptr;
-        auto* board = app_.world().Find("GameRoom/SentencePanel")
-                          ? app_.Get<SentencePanelController>("GameRoom/SentencePanel")
-                          : nullptr;
-        if (!panel || !board)
-            return false;
-        UIWheel* wheel = UIWheel::GetWheel();
-        if (wheel && wheel->IsInputEnable()) {
-            app_.Drag({560, 900}, {160, 900}, 0.08);
-            return true;
-        }
-        if (SlidIn(panel->consonantsKeyboard) && !board->GetNotGuessedConsonants().empty()) {
-            Node* key =
-                KeyNode(panel->consonantsKeyboard, board->GetNotGuessedConsonants().front());
-            return key && Tap(PathOf(key));
-        }
-        if (SlidIn(panel->vowelsKeyboard) && !board->GetNotGuessedVowels().empty()) {
-            if (panel->vowelsKeyboard->highlightedPanel)
-                return Tap(kPanel + "VowelsKeyboard/OkButton");
-            Node* key = KeyNode(panel->vowelsKeyboard, board->GetNotGuessedVowels().front());
-            return key && Tap(PathOf(key));
-        }
-        if (SlidIn(panel->solvingKeyboard)) {
-            for (auto* tile : board->slotsWithChar) {
-                if (tile->isGuessed || tile->isOccupied)
-                    continue;
-                Node* key = KeyNode(panel->solvingKeyboard, tile->character);
-                if (!key || !Tap(PathOf(key)))
-                    return false;
-            }
-            return Tap(kPanel + "SolvingKeyboard/OkButton");
-        }
-        InputButtons* buttons = panel->bottomPanel;
-        if (buttons && buttons->IsVisible() && buttons->raycaster->enabled()) {
-            if (buttons->_spinButton->interactable)
-                return Tap(kPanel + "InputButtons/SpinButton");
-            if (!board->GetNotGuessedConsonants().empty())
-                return Tap(kPanel + "InputButtons/PassButton");
-            if (buttons->_vowelButton->interactable)
-                return Tap(kPanel + "InputButtons/VowelButton");
-            return Tap(kPanel + "InputButtons/SolveButton");
-        }
-        return false;
-    }
-
     json config_;
     test::TestApp app_;
     RecordingAudioDevice audio_;
+    test::RoomPlayer player_{app_};
     FacebookController* controller_ = nullptr;
     Subscription served_;
     std::map<int, int> served;
     std::chrono::steady_clock::time_point deadline_;
-    int taps_ = 0;
 };
 
 TEST(FriendsClient, RunsOnce) {
@@ -389,27 +297,8 @@ class FriendsGameOnServer : public ::testing::Test {
         std::filesystem::remove(data / "result.json");
         const auto settings = data / "client.json";
         std::ofstream(settings) << config.dump();
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=FriendsClient.RunsOnce";
-        std::string env = std::string(kClientEnv) + "=" + settings.string();
-        std::vector<char*> argv = {self.data(), filter.data(), nullptr};
-        std::vector<std::string> envs;
-        for (char** e = environ; *e; ++e)
-            envs.emplace_back(*e);
-        envs.push_back(env);
-        std::vector<char*> envp;
-        for (auto& e : envs)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = (data / "client.log").string();
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = test::SpawnSelf("FriendsClient.RunsOnce", kClientEnv, settings.string(),
+                                          data / "client.log");
         int status = 0;
         waitpid(pid, &status, 0);
         std::ifstream in(data / "result.json");

@@ -15,23 +15,19 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/board/SentencePanelController.h"
-#include "game/board/SolvingKeyboard.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/LevelData.h"
 #include "game/game_room_scene/GameRoomScene.h"
 #include "game/lobbies/HotSeatCreator.h"
 #include "game/localization/LanguageController.h"
 #include "game/player_state/Globals.h"
-#include "game/room_panels/BottomPanel.h"
-#include "game/room_panels/InputButtons.h"
-#include "game/room_panels/UI_WaitPanels.h"
+#include "support/RoomPlayer.h"
 #include "support/TestApp.h"
 
 namespace velmora {
 namespace {
 
 const std::string kCreator = "Menu/UI_HotSeatCreator/Panel/";
-const std::string kPanel = "GameRoom/BottomPanel/";
 
 class HotSeatTest : public ::testing::Test {
   protected:
@@ -170,59 +166,20 @@ TEST_F(HotSeatTest, ThreePeoplePlayAGameOnTheRealButtons) {
         EXPECT_FALSE(engine->InGamePlayers()[static_cast<size_t>(i)]->IsBot());
     }
 
-    auto* panel = app.Get<BottomPanel>("GameRoom/BottomPanel");
-    auto* board = app.Get<SentencePanelController>("GameRoom/SentencePanel");
-    std::vector<const InGamePlayerLocal*> readied;
-    int passes = 0;
-    bool solved = false;
     auto summary = [&] {
         Node* panels = app.TryFind("Panels");
         return panels && panels->ChildCount() > 0;
     };
-    for (int frame = 0; frame < 60 * 120 && !summary(); ++frame) {
-        if (app.IsTouchable(kPanel + "WaitToStartPanel/ReadyButton") &&
-            panel->waitToStartPanel->IsVisible() && !panel->waitToStartPanel->IsFading()) {
-            readied.push_back(engine->CurrentPlayer());
-            ASSERT_TRUE(app.Tap(kPanel + "WaitToStartPanel/ReadyButton"));
-            continue;
-        }
-        InputButtons* buttons = panel->bottomPanel;
-        if (buttons->IsVisible() && buttons->raycaster->enabled() &&
-            app.IsTouchable(kPanel + "InputButtons/PassButton")) {
-            if (passes < 2) {
-                ASSERT_TRUE(app.Tap(kPanel + "InputButtons/PassButton"));
-                ++passes;
-            } else {
-                ASSERT_TRUE(app.Tap(kPanel + "InputButtons/SolveButton"));
-            }
-            continue;
-        }
-        SolvingKeyboard* keys = panel->solvingKeyboard;
-        if (!solved && keys->IsVisible() && !keys->IsSliding()) {
-            for (auto* tile : board->slotsWithChar) {
-                if (tile->isGuessed || tile->isOccupied)
-                    continue;
-                Node* key = nullptr;
-                for (auto* k : keys->letterPanels)
-                    if (k->character == tile->character)
-                        key = k->node();
-                ASSERT_NE(key, nullptr) << tile->character;
-                ASSERT_TRUE(app.Tap(kPanel + "SolvingKeyboard/" + key->parent()->name() + "/" +
-                                    key->name()));
-            }
-            ASSERT_TRUE(app.Tap(kPanel + "SolvingKeyboard/OkButton"));
-            solved = true;
-            continue;
-        }
-        app.StepFrame();
-    }
-    ASSERT_TRUE(summary()) << "passes " << passes << ", solved " << solved;
-    EXPECT_EQ(passes, 2);
+    test::HotSeatGame game;
+    ASSERT_NO_FATAL_FAILURE(test::PlayHotSeatGame(app, summary, 120, game));
+    ASSERT_TRUE(summary()) << "passes " << game.passes << ", solved " << game.solved;
+    EXPECT_EQ(game.passes, 2);
     // The device went round the three seats in order, each starting their own turn.
-    ASSERT_EQ(readied.size(), 3u);
+    ASSERT_EQ(game.readied.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(readied[i], engine->InGamePlayers()[i].get());
-    EXPECT_TRUE(board->CheckIfSolvingIsCorrect());
+        EXPECT_EQ(game.readied[i], engine->InGamePlayers()[i].get());
+    EXPECT_TRUE(
+        app.Get<SentencePanelController>("GameRoom/SentencePanel")->CheckIfSolvingIsCorrect());
     EXPECT_EQ(app.Find("Panels")->Child(0)->name(), "UI_SummaryHotSeatWin");
 }
 

@@ -16,8 +16,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
-#include "game/board/SentencePanelController.h"
-#include "game/board/SolvingKeyboard.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/InterfaceFactory.h"
 #include "game/game_room/LevelData.h"
@@ -26,12 +24,10 @@
 #include "game/lobbies/UI_MainMenuMultiplayerPanel.h"
 #include "game/menus/ToggleButton.h"
 #include "game/player_state/Globals.h"
-#include "game/room_panels/BottomPanel.h"
-#include "game/room_panels/InputButtons.h"
-#include "game/room_panels/UI_WaitPanels.h"
 #include "game/server_client/ServerClientFixture.h"
 #include "game/social/FacebookController.h"
 #include "game/startup/StartupFixture.h"
+#include "support/RoomPlayer.h"
 #include "support/ScriptedSocialSdk.h"
 #include "support/ServerProcess.h"
 
@@ -44,7 +40,6 @@ const std::string kToggle = "MainMenu/Overlay/PageToggle/";
 const std::string kModes = "MainMenu/MultiplayerPage/Modes/";
 const std::string kNick = "Panels/UI_NickPanel/Card/";
 const std::string kProblem = "Panels/UI_ServerProblemPanel/Panel/OkButton";
-const std::string kRoomPanel = "GameRoom/BottomPanel/";
 
 struct Answer {
     int status = 200;
@@ -158,28 +153,17 @@ class MultiplayerMenuTest : public test::StartupTest {
         return n;
     }
 
-    // Frames, letting the transfers to the server finish between them.
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < app.FramesFor(seconds); ++i) {
-            if (done())
-                return true;
-            if (auto* manager = HttpNetworkManager::Instance();
-                manager && manager->IsRequestServed())
-                manager->WaitForNetwork(0.05);
-            app.StepFrame();
-        }
-        return done();
-    }
     // Until the node can be pressed where it is drawn.
     bool Pressable(const std::string& path, double seconds = 5) {
-        return Until([&] { return app.TryFind(path) && app.WhyNotPressable(path).empty(); },
-                     seconds);
+        return AdvanceWithNetwork(
+            [&] { return app.TryFind(path) && app.WhyNotPressable(path).empty(); }, seconds);
     }
     void OpenMenu() {
         Start();
-        ASSERT_TRUE(Until([&] { return Scene() == "MainMenu" && !OverlayUp(); }, 15))
+        ASSERT_TRUE(AdvanceWithNetwork([&] { return Scene() == "MainMenu" && !OverlayUp(); }, 15))
             << Scene() << " / " << EventList();
-        ASSERT_TRUE(Until([&] { return !app.TryFind("Panels/UI_NewWorldTransition"); }, 5));
+        ASSERT_TRUE(
+            AdvanceWithNetwork([&] { return !app.TryFind("Panels/UI_NewWorldTransition"); }, 5));
         page = app.world().FindComponent<UI_MainMenuMultiplayerPanel>();
         ASSERT_NE(page, nullptr);
     }
@@ -304,11 +288,11 @@ TEST_F(MultiplayerMenuTest, EachModeOpensItsPanelAndClosingItBringsTheButtonsBac
             EXPECT_TRUE(ModesGone());
             // Another mode cannot be chosen while this one is on its way.
             EXPECT_FALSE(page->canvasGroup->interactable);
-            ASSERT_TRUE(Until(mode.open, 5));
+            ASSERT_TRUE(AdvanceWithNetwork(mode.open, 5));
             const std::string close = "MainMenu/MultiplayerPage/" + mode.close;
             ASSERT_TRUE(Pressable(close));
             ASSERT_TRUE(app.Tap(close));
-            ASSERT_TRUE(Until([&] { return ModesShown(); }, 2));
+            ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 2));
             EXPECT_FALSE(Waiting());
         }
     EXPECT_EQ(Requests(HttpRequestType::Login), logins) << "logged in already";
@@ -349,7 +333,7 @@ TEST_P(FastGameLoginChain, OpensTheSearchOrTheProblemsPanel) {
     OpenPage();
     ASSERT_TRUE(app.Tap(kModes + "FastGameButton"));
     EXPECT_TRUE(Waiting()) << "the waiting panel while the sign-in or login goes on";
-    ASSERT_TRUE(Until([&] { return !Waiting(); }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return !Waiting(); }, 10));
     if (c.signedIn)
         EXPECT_EQ(plugin->calls, signIns) << "no second sign-in";
     else
@@ -361,7 +345,8 @@ TEST_P(FastGameLoginChain, OpensTheSearchOrTheProblemsPanel) {
     EXPECT_EQ(FastGameOpen(), c.opens);
     EXPECT_EQ(Globals::Instance()->serverLoggedIn, c.opens);
     if (c.opens)
-        EXPECT_TRUE(Until([&] { return Requests(HttpRequestType::FindGame) == 1; }, 2));
+        EXPECT_TRUE(
+            AdvanceWithNetwork([&] { return Requests(HttpRequestType::FindGame) == 1; }, 2));
     else
         EXPECT_EQ(Requests(HttpRequestType::FindGame), 0);
     if (c.opens) {
@@ -407,22 +392,22 @@ TEST_F(MultiplayerMenuTest, ANewAccountGetsANickAndThenTheModeIsChosenAgain) {
     ASSERT_TRUE(Pressable(kNick + "OkButton"));
     EXPECT_FALSE(Waiting());
     EXPECT_TRUE(app.IsActive(kNick + "CloseButton"));
-    EXPECT_TRUE(Until([&] { return ModesGone(); }, 1));
+    EXPECT_TRUE(AdvanceWithNetwork([&] { return ModesGone(); }, 1));
     ASSERT_TRUE(app.Tap(kNick + "InputField"));
     while (!app.Get<InputField>(kNick + "InputField")->text().empty())
         app.Backspace();
     app.Type("kotek");
     ASSERT_TRUE(Pressable(kNick + "OkButton"));
     ASSERT_TRUE(app.Tap(kNick + "OkButton"));
-    ASSERT_TRUE(Until([&] { return !app.TryFind("Panels/UI_NickPanel"); }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return !app.TryFind("Panels/UI_NickPanel"); }, 10));
     EXPECT_EQ(Requests(HttpRequestType::Register), 1);
     EXPECT_EQ(Record().playerName, "KOTEK");
     EXPECT_FALSE(Globals::Instance()->serverLoggedIn);
-    ASSERT_TRUE(Until([&] { return ModesShown(); }, 2));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 2));
     EXPECT_FALSE(FastGameOpen());
 
     ASSERT_TRUE(app.Tap(kModes + "FastGameButton"));
-    ASSERT_TRUE(Until([&] { return FastGameOpen(); }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return FastGameOpen(); }, 10));
     EXPECT_TRUE(Globals::Instance()->serverLoggedIn);
     const std::string closeSearch = "MainMenu/MultiplayerPage/FastGameCreator/CloseButton";
     ASSERT_TRUE(Pressable(closeSearch)) << "the search is shown once the server answers";
@@ -432,11 +417,11 @@ TEST_F(MultiplayerMenuTest, ANewAccountGetsANickAndThenTheModeIsChosenAgain) {
     Globals::Instance()->serverLoggedIn = false;
     Script(HttpRequestType::Login, {{200, R"({"result":-1})"}});
     ASSERT_TRUE(app.Tap(closeSearch));
-    ASSERT_TRUE(Until([&] { return ModesShown(); }, 2));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 2));
     ASSERT_TRUE(app.Tap(kModes + "FastGameButton"));
     ASSERT_TRUE(Pressable(kNick + "CloseButton"));
     ASSERT_TRUE(app.Tap(kNick + "CloseButton"));
-    ASSERT_TRUE(Until([&] { return ModesShown(); }, 3));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 3));
     EXPECT_EQ(Requests(HttpRequestType::FindGame), 1);
 }
 
@@ -450,17 +435,17 @@ TEST_F(MultiplayerMenuTest, FriendsLogInToTheServerThenSocialThenTheLobby) {
     // First the fast game, so the page's continuation was the search's.
     LoggedIn();
     ASSERT_TRUE(app.Tap(kModes + "FastGameButton"));
-    ASSERT_TRUE(Until([&] { return FastGameOpen(); }, 5));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return FastGameOpen(); }, 5));
     ASSERT_TRUE(Pressable("MainMenu/MultiplayerPage/FastGameCreator/CloseButton"));
     ASSERT_TRUE(app.Tap("MainMenu/MultiplayerPage/FastGameCreator/CloseButton"));
-    ASSERT_TRUE(Until([&] { return ModesShown(); }, 2));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 2));
 
     Globals::Instance()->serverLoggedIn = false;
     Script(HttpRequestType::Login, {kLoggedIn});
     const int logins = Requests(HttpRequestType::Login);
     ASSERT_TRUE(app.Tap(kModes + "FacebookGameButton"));
     EXPECT_TRUE(Waiting());
-    ASSERT_TRUE(Until([&] { return FriendsLobbyOpen(); }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return FriendsLobbyOpen(); }, 10));
     EXPECT_EQ(Requests(HttpRequestType::Login), logins + 1);
     EXPECT_EQ(social->logins, 1);
     EXPECT_FALSE(Waiting());
@@ -471,7 +456,7 @@ TEST_F(MultiplayerMenuTest, FriendsLogInToTheServerThenSocialThenTheLobby) {
     // back; choosing again asks again (one subscription, one answer each time).
     ASSERT_TRUE(Pressable("MainMenu/MultiplayerPage/UI_FacebookLobby/Panel/CloseButton"));
     ASSERT_TRUE(app.Tap("MainMenu/MultiplayerPage/UI_FacebookLobby/Panel/CloseButton"));
-    ASSERT_TRUE(Until([&] { return ModesShown(); }, 2));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 2));
     social->script.loggedIn = false;
     social->grantsLogin = false;
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -480,7 +465,7 @@ TEST_F(MultiplayerMenuTest, FriendsLogInToTheServerThenSocialThenTheLobby) {
         EXPECT_FALSE(FriendsLobbyOpen());
         EXPECT_EQ(social->logins, 1 + attempt);
         ASSERT_TRUE(app.Tap(kProblem));
-        ASSERT_TRUE(Until([&] { return ModesShown(); }, 2));
+        ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 2));
     }
     EXPECT_EQ(Requests(HttpRequestType::Login), logins + 1) << "logged in to the server once";
 }
@@ -502,7 +487,7 @@ TEST_F(MultiplayerMenuTest, ALoginAnsweredAfterThePageWentOpensNothing) {
     ASSERT_TRUE(app.Tap(kToggle + "StoryButton"));
     EXPECT_FALSE(Waiting()) << "the waiting panel goes with the page";
     hold = false;
-    ASSERT_TRUE(Until([] { return Globals::Instance()->serverLoggedIn; }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([] { return Globals::Instance()->serverLoggedIn; }, 10));
     app.Advance(3);
     EXPECT_FALSE(FastGameOpen());
     EXPECT_EQ(Requests(HttpRequestType::FindGame), 0);
@@ -549,7 +534,7 @@ TEST_F(MultiplayerMenuTest, AHotSeatGameOfThreeFromTheMenuAndBackToThePage) {
     ASSERT_TRUE(app.Tap(creator + "Spots/Spot_3/AddPlayer"));
     ASSERT_TRUE(Pressable(creator + "ConfirmButton"));
     ASSERT_TRUE(app.Tap(creator + "ConfirmButton"));
-    ASSERT_TRUE(Until(
+    ASSERT_TRUE(AdvanceWithNetwork(
         [&] {
             auto* room = app.world().FindComponent<GameRoomController>();
             return room && !room->InGamePlayers().empty() && !OverlayUp();
@@ -559,63 +544,27 @@ TEST_F(MultiplayerMenuTest, AHotSeatGameOfThreeFromTheMenuAndBackToThePage) {
     ASSERT_EQ(engine->InGamePlayers().size(), 3u);
     EXPECT_EQ(engine->GetGameInfo().gameType, GameType::HOT_SEAT);
 
-    auto* panel = app.Get<BottomPanel>("GameRoom/BottomPanel");
-    auto* board = app.Get<SentencePanelController>("GameRoom/SentencePanel");
-    std::vector<const InGamePlayerLocal*> readied;
-    int passes = 0;
-    bool solved = false;
     auto summary = [&] { return app.TryFind("Panels/UI_SummaryHotSeatWin") != nullptr; };
-    for (int frame = 0; frame < app.FramesFor(120) && !summary(); ++frame) {
-        if (app.IsTouchable(kRoomPanel + "WaitToStartPanel/ReadyButton") &&
-            panel->waitToStartPanel->IsVisible() && !panel->waitToStartPanel->IsFading()) {
-            readied.push_back(engine->CurrentPlayer());
-            ASSERT_TRUE(app.Tap(kRoomPanel + "WaitToStartPanel/ReadyButton"));
-            continue;
-        }
-        InputButtons* buttons = panel->bottomPanel;
-        if (buttons->IsVisible() && buttons->raycaster->enabled() &&
-            app.IsTouchable(kRoomPanel + "InputButtons/PassButton")) {
-            ASSERT_TRUE(app.Tap(kRoomPanel + "InputButtons/" +
-                                (passes < 2 ? "PassButton" : "SolveButton")));
-            passes += passes < 2;
-            continue;
-        }
-        SolvingKeyboard* keys = panel->solvingKeyboard;
-        if (!solved && keys->IsVisible() && !keys->IsSliding()) {
-            for (auto* tile : board->slotsWithChar) {
-                if (tile->isGuessed || tile->isOccupied)
-                    continue;
-                Node* key = nullptr;
-                for (auto* k : keys->letterPanels)
-                    if (k->character == tile->character)
-                        key = k->node();
-                ASSERT_NE(key, nullptr) << tile->character;
-                ASSERT_TRUE(app.Tap(kRoomPanel + "SolvingKeyboard/" + key->parent()->name() + "/" +
-                                    key->name()));
-            }
-            ASSERT_TRUE(app.Tap(kRoomPanel + "SolvingKeyboard/OkButton"));
-            solved = true;
-            continue;
-        }
-        app.StepFrame();
-    }
-    ASSERT_TRUE(summary()) << "passes " << passes << ", solved " << solved;
-    ASSERT_EQ(readied.size(), 3u);
+    test::HotSeatGame game;
+    ASSERT_NO_FATAL_FAILURE(test::PlayHotSeatGame(app, summary, 120, game));
+    ASSERT_TRUE(summary()) << "passes " << game.passes << ", solved " << game.solved;
+    ASSERT_EQ(game.readied.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(readied[i], engine->InGamePlayers()[i].get()) << "seat " << i;
+        EXPECT_EQ(game.readied[i], engine->InGamePlayers()[i].get()) << "seat " << i;
 
     // A level's end may ask for a rating over the summary: "Later".
     app.Advance(2);
     if (app.TryFind("UI_RateAppPanel")) {
         ASSERT_TRUE(app.Tap("UI_RateAppPanel/Card/LaterButton"));
-        ASSERT_TRUE(Until([&] { return !app.TryFind("UI_RateAppPanel"); }, 2));
+        ASSERT_TRUE(AdvanceWithNetwork([&] { return !app.TryFind("UI_RateAppPanel"); }, 2));
     }
     const std::string next = "Panels/UI_SummaryHotSeatWin/Content/ContinueButton";
     ASSERT_TRUE(Pressable(next)) << app.WhyNotPressable(next);
     ASSERT_TRUE(app.Tap(next));
-    ASSERT_TRUE(Until([&] { return Scene() == "MainMenu" && !OverlayUp(); }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return Scene() == "MainMenu" && !OverlayUp(); }, 10));
     page = app.world().FindComponent<UI_MainMenuMultiplayerPanel>();
-    ASSERT_TRUE(Until([&] { return page->rectTransform->anchoredPosition.x == 0; }, 2));
+    ASSERT_TRUE(
+        AdvanceWithNetwork([&] { return page->rectTransform->anchoredPosition.x == 0; }, 2));
     EXPECT_TRUE(app.Get<ToggleButton>(kToggle + "MultiplayerButton")->state);
     EXPECT_TRUE(ModesShown());
     EXPECT_TRUE(Pressable(kModes + "HotSeatButton"));
@@ -642,7 +591,7 @@ TEST_F(MultiplayerMenuTest, ANewPlayerReachesAFastGameOnTheRealServer) {
     app.Type("sowa");
     ASSERT_TRUE(Pressable(kNick + "OkButton"));
     ASSERT_TRUE(app.Tap(kNick + "OkButton"));
-    ASSERT_TRUE(Until([&] { return ModesShown(); }, 10));
+    ASSERT_TRUE(AdvanceWithNetwork([&] { return ModesShown(); }, 10));
     EXPECT_FALSE(Globals::Instance()->serverLoggedIn);
 
     ASSERT_TRUE(app.Tap(kModes + "FastGameButton"));
@@ -651,7 +600,7 @@ TEST_F(MultiplayerMenuTest, ANewPlayerReachesAFastGameOnTheRealServer) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(Scene() == "GameRoom" && !OverlayUp()) &&
            std::chrono::steady_clock::now() < deadline) {
-        Until([] { return false; }, 0.1);
+        AdvanceWithNetwork([] { return false; }, 0.1);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(Scene() == "GameRoom" && !OverlayUp())

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +20,6 @@
 #include "engine/io/Files.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceLanguage.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "game/board/ConsonantsKeyboard.h"
-#include "game/board/SentencePanelController.h"
-#include "game/board/SolvingKeyboard.h"
-#include "game/board/VowelsKeyboard.h"
 #include "game/game_room/GameRoomController.h"
 #include "game/game_room/GameRoomSetup.h"
 #include "game/game_room_scene/GameRoomScene.h"
@@ -34,28 +27,17 @@
 #include "game/localization/LanguageController.h"
 #include "game/opponents/OnlineRoomSync.h"
 #include "game/player_state/UserPreferences.h"
-#include "game/room_panels/BottomPanel.h"
-#include "game/room_panels/InputButtons.h"
 #include "game/server_client/ServerClientSettings.h"
-#include "game/wheel/UIWheel.h"
+#include "support/RoomPlayer.h"
+#include "support/SelfProcess.h"
 #include "support/ServerProcess.h"
 #include "support/TestApp.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
 
 using nlohmann::json;
 constexpr const char* kClientEnv = "VELMORA_ONLINE_CLIENT";
-const std::string kPanel = "GameRoom/BottomPanel/";
-
-std::string PathOf(Node* node) {
-    std::string path;
-    for (Node* n = node; n && n->parent(); n = n->parent())
-        path = path.empty() ? n->name() : n->name() + "/" + path;
-    return path;
-}
 
 // ---------------------------------------------------------------------------------
 // One game client: the test binary run again with kClientEnv naming its settings.
@@ -83,15 +65,14 @@ class OnlineClient {
             std::chrono::steady_clock::now() + std::chrono::seconds(config_["seconds"].get<int>());
         json result;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (Summary())
+            if (player_.Summary())
                 break;
-            if (!Step()) {
+            if (!player_.Step()) {
                 app_.StepFrame();
                 std::this_thread::sleep_for(std::chrono::microseconds(400));
             }
         }
-        GameRoomController* engine =
-            (World::Current() ? World::Current()->FindComponent<GameRoomController>() : nullptr);
+        GameRoomController* engine = test::RoomPlayer::Engine();
         // The move that ended the level may still be on its way: a player who closes
         // the game at the summary would not lose it either (the queue outlives scenes).
         if (auto* sync = engine ? engine->node()->GetComponent<OnlineRoomSync>() : nullptr)
@@ -99,7 +80,7 @@ class OnlineClient {
                 app_.StepFrame();
                 std::this_thread::sleep_for(std::chrono::microseconds(400));
             }
-        result["summary"] = Summary() ? Summary()->name() : "";
+        result["summary"] = player_.Summary() ? player_.Summary()->name() : "";
         if (!engine)
             return result;
         auto* setup = engine->node()->GetComponent<GameRoomSetup>();
@@ -108,109 +89,21 @@ class OnlineClient {
         result["user_turn"] =
             setup && setup->networkRoomData ? setup->networkRoomData->user_turn : -1;
         result["sentence"] = engine->GetGameInfo().sentence;
-        result["solved"] = Board() && Board()->CheckIfSolvingIsCorrect();
+        result["solved"] = player_.Board() && player_.Board()->CheckIfSolvingIsCorrect();
         result["turn"] = engine->Turn();
         result["over"] = engine->IsLevelOver();
         result["problems"] = sync ? sync->ProblemsShown() : -1;
         for (auto& p : engine->InGamePlayers())
             result["money"].push_back(p->Money());
-        result["taps"] = taps_;
+        result["taps"] = player_.Taps();
         return result;
     }
 
   private:
-    Node* Summary() {
-        Node* panels = app_.TryFind("Panels");
-        if (!panels ||
-            !(World::Current() ? World::Current()->FindComponent<GameRoomController>() : nullptr))
-            return nullptr;
-        for (auto& child : panels->children())
-            if (child->name().starts_with("UI_Summary"))
-                return child.get();
-        return nullptr;
-    }
-    BottomPanel* Panel() {
-        return app_.world().Find("GameRoom/BottomPanel")
-                   ? app_.Get<BottomPanel>("GameRoom/BottomPanel")
-                   : nullptr;
-    }
-    SentencePanelController* Board() {
-        return app_.world().Find("GameRoom/SentencePanel")
-                   ? app_.Get<SentencePanelController>("GameRoom/SentencePanel")
-                   : nullptr;
-    }
-    template <typename K>
-    static bool SlidIn(K* keyboard) {
-        return keyboard && keyboard->IsVisible() && !keyboard->IsSliding();
-    }
-    template <typename K>
-    static Node* KeyNode(K* keyboard, const std::string& letter) {
-        for (auto* key : keyboard->letterPanels)
-            if (key->character == letter)
-                return key->node();
-        return nullptr;
-    }
-    bool Tap(const std::string& path) {
-        ++taps_;
-        return app_.Tap(path);
-    }
-
-    // One step of the person at this device: spin and name a hidden consonant, pass
-    // after it; with no consonant left buy a hidden vowel, else solve on the keys.
-    bool Step() {
-        GameRoomController* engine =
-            (World::Current() ? World::Current()->FindComponent<GameRoomController>() : nullptr);
-        BottomPanel* panel = Panel();
-        SentencePanelController* board = Board();
-        if (!engine || !panel || !board || engine->IsLevelOver())
-            return false;
-        InGamePlayerLocal* on = engine->CurrentPlayer();
-        if (!on || on->IsBot())
-            return false;
-        UIWheel* wheel = UIWheel::GetWheel();
-        if (wheel && wheel->IsInputEnable()) {
-            app_.Drag({560, 900}, {160, 900}, 0.08);
-            return true;
-        }
-        if (SlidIn(panel->consonantsKeyboard) && !board->GetNotGuessedConsonants().empty()) {
-            Node* key =
-                KeyNode(panel->consonantsKeyboard, board->GetNotGuessedConsonants().front());
-            return key && Tap(PathOf(key));
-        }
-        if (SlidIn(panel->vowelsKeyboard) && !board->GetNotGuessedVowels().empty()) {
-            // A vowel is marked first and bought with the keyboard's OK.
-            if (panel->vowelsKeyboard->highlightedPanel)
-                return Tap(kPanel + "VowelsKeyboard/OkButton");
-            Node* key = KeyNode(panel->vowelsKeyboard, board->GetNotGuessedVowels().front());
-            return key && Tap(PathOf(key));
-        }
-        if (SlidIn(panel->solvingKeyboard)) {
-            for (auto* tile : board->slotsWithChar) {
-                if (tile->isGuessed || tile->isOccupied)
-                    continue;
-                Node* key = KeyNode(panel->solvingKeyboard, tile->character);
-                if (!key || !Tap(PathOf(key)))
-                    return false;
-            }
-            return Tap(kPanel + "SolvingKeyboard/OkButton");
-        }
-        InputButtons* buttons = panel->bottomPanel;
-        if (buttons && buttons->IsVisible() && buttons->raycaster->enabled()) {
-            if (buttons->_spinButton->interactable)
-                return Tap(kPanel + "InputButtons/SpinButton");
-            if (!board->GetNotGuessedConsonants().empty())
-                return Tap(kPanel + "InputButtons/PassButton");
-            if (buttons->_vowelButton->interactable)
-                return Tap(kPanel + "InputButtons/VowelButton");
-            return Tap(kPanel + "InputButtons/SolveButton");
-        }
-        return false;
-    }
-
     json config_;
     test::TestApp app_;
     RecordingAudioDevice audio_;
-    int taps_ = 0;
+    test::RoomPlayer player_{app_};
 };
 
 TEST(OnlineClient, PlaysOneFastGame) {
@@ -264,27 +157,8 @@ class OnlinePlay : public ::testing::Test {
                        {"result", (data / "result.json").string()}};
         const auto settings = data / "client.json";
         std::ofstream(settings) << config.dump();
-        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=OnlineClient.PlaysOneFastGame";
-        std::string env = std::string(kClientEnv) + "=" + settings.string();
-        std::vector<char*> argv = {self.data(), filter.data(), nullptr};
-        std::vector<std::string> envs;
-        for (char** e = environ; *e; ++e)
-            envs.emplace_back(*e);
-        envs.push_back(env);
-        std::vector<char*> envp;
-        for (auto& e : envs)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = (data / "client.log").string();
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = test::SpawnSelf("OnlineClient.PlaysOneFastGame", kClientEnv,
+                                          settings.string(), data / "client.log");
         results[pid] = data / "result.json";
         return pid;
     }

@@ -25,10 +25,14 @@
 #include "game/room_panels/UI_Timer.h"
 #include "game/room_panels/UI_WaitPanels.h"
 #include "game/wheel/UIWheel.h"
+#include "support/RoomPlayer.h"
 #include "support/TestApp.h"
 
 namespace velmora {
 namespace {
+
+using test::KeyNode;
+using test::SlidIn;
 
 constexpr double kFrame = 1.0 / 60.0;
 const std::string kPanel = "GameRoom/BottomPanel/";
@@ -93,19 +97,8 @@ class StoryLevel : public ::testing::Test {
         return HumanOnTurn() && panel->bottomPanel->IsVisible() &&
                panel->bottomPanel->raycaster->enabled();
     }
-    template <typename K>
-    static bool SlidIn(K* keyboard) {
-        return keyboard->IsVisible() && !keyboard->IsSliding();
-    }
     static std::string KeyPath(const std::string& keyboard, Node* key) {
         return kPanel + keyboard + "/" + key->parent()->name() + "/" + key->name();
-    }
-    template <typename K>
-    Node* KeyNode(K* keyboard, const std::string& letter) {
-        for (auto* key : keyboard->letterPanels)
-            if (key->character == letter)
-                return key->node();
-        return nullptr;
     }
     std::string FirstHidden(bool vowel) const {
         const auto& list = vowel ? board->GetNotGuessedVowels() : board->GetNotGuessedConsonants();

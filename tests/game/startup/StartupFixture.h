@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "game/localization/LanguageController.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/scenes/GameScenes.h"
+#include "game/server_client/HttpNetworkManager.h"
 #include "game/server_client/ServerClientSettings.h"
 #include "game/social/PlatformServiceFacade.h"
 #include "game/startup/LoadingCanvasController.h"
@@ -30,6 +32,19 @@
 #include "support/TestApp.h"
 
 namespace velmora::test {
+
+// Frames until `done`, at most `seconds` of them, letting the transfers to a loopback
+// server move between them.
+inline bool AdvanceWithNetwork(TestApp& app, const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < app.FramesFor(seconds); ++i) {
+        if (done())
+            return true;
+        if (auto* manager = HttpNetworkManager::Instance(); manager && manager->IsRequestServed())
+            manager->WaitForNetwork(0.05);
+        app.StepFrame();
+    }
+    return done();
+}
 
 // Analytics kept in memory, in order.
 class RecordingAnalytics final : public IAnalytics {
@@ -134,6 +149,9 @@ class StartupTest : public ::testing::Test {
     bool OverlayUp() {
         auto* overlay = LoadingCanvasController::Instance();
         return overlay && overlay->Busy();
+    }
+    bool AdvanceWithNetwork(const std::function<bool()>& done, double seconds) {
+        return test::AdvanceWithNetwork(app, done, seconds);
     }
     // Until the scene is active and the loading screen has gone.
     bool ReachScene(const std::string& name, double seconds) {

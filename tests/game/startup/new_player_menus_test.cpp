@@ -71,17 +71,8 @@ class GameStart {
         Application::Reset();
     }
 
-    // Frames, letting the transfers to the server move between them.
     bool Until(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < app.FramesFor(seconds); ++i) {
-            if (done())
-                return true;
-            if (auto* manager = HttpNetworkManager::Instance();
-                manager && manager->IsRequestServed())
-                manager->WaitForNetwork(0.05);
-            app.StepFrame();
-        }
-        return done();
+        return test::AdvanceWithNetwork(app, done, seconds);
     }
     bool OnTheMap() {
         auto* overlay = LoadingCanvasController::Instance();

@@ -17,18 +17,6 @@ using test::StartupTest;
 
 class StartupSequenceTest : public StartupTest {
   protected:
-    // Frames, letting transfers to the loopback server move between them.
-    bool AdvanceWithNetwork(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < app.FramesFor(seconds); ++i) {
-            if (done())
-                return true;
-            if (auto* manager = HttpNetworkManager::Instance();
-                manager && manager->IsRequestServed())
-                manager->WaitForNetwork(0.05);
-            app.StepFrame();
-        }
-        return done();
-    }
     LoadingSceneController* Controller() {
         return app.world().FindComponent<LoadingSceneController>();
     }

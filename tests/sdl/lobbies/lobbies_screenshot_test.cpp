@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "engine/core/Random.h"
 #include "engine/io/Files.h"
@@ -25,6 +24,7 @@
 #include "game/lobbies/UI_PopupWindow.h"
 #include "game/localization/LanguageController.h"
 #include "game/server_client/HttpNetworkManager.h"
+#include "game/server_client/ServerClientFixture.h"
 #include "game/server_client/ServerClientSettings.h"
 #include "game/social/FacebookController.h"
 #include "sdl/SdlTestUtil.h"
@@ -37,30 +37,13 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 // Answers the friends lobby: the social id taken, and one games list.
-class GamesServer {
-  public:
-    explicit GamesServer(std::string list) : list_(std::move(list)) {
-        server_.Post(R"(/([A-Za-z]+)\.php)",
-                     [this](const httplib::Request& req, httplib::Response& res) {
-                         const bool games = req.matches[1] == "VelmoraGameController";
-                         res.set_content(games ? list_ : R"({"result":0})", "application/json");
-                     });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
+struct GamesServer : test::ScriptedServer {
+    explicit GamesServer(std::string list) {
+        SetScript([list = std::move(list)](const test::SeenRequest& seen, httplib::Response& res) {
+            const bool games = seen.script == "VelmoraGameController";
+            res.set_content(games ? list : R"({"result":0})", "application/json");
+        });
     }
-    ~GamesServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-  private:
-    std::string list_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 class LobbyScreens : public ::testing::Test {

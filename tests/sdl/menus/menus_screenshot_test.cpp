@@ -5,7 +5,6 @@
 #include <httplib.h>
 
 #include <string>
-#include <thread>
 
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
@@ -26,6 +25,7 @@
 #include "game/player_state/Globals.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/server_client/HttpNetworkManager.h"
+#include "game/server_client/ServerClientFixture.h"
 #include "game/server_client/ServerClientSettings.h"
 #include "sdl/SdlTestUtil.h"
 #include "support/TestApp.h"
@@ -36,30 +36,12 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 // Answers the ranking's two requests.
-class RankingServer {
-  public:
-    explicit RankingServer(std::string list) : list_(std::move(list)) {
-        server_.Post(
-            R"(/([A-Za-z]+)\.php)", [this](const httplib::Request& req, httplib::Response& res) {
-                const bool position = req.has_param("t") && req.get_param_value("t") == "7";
-                res.set_content(position ? R"({"pos":"4"})" : list_, "application/json");
-            });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::yield();
+struct RankingServer : test::ScriptedServer {
+    explicit RankingServer(std::string list) {
+        SetScript([list = std::move(list)](const test::SeenRequest& seen, httplib::Response& res) {
+            res.set_content(seen.t == 7 ? R"({"pos":"4"})" : list, "application/json");
+        });
     }
-    ~RankingServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-  private:
-    std::string list_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 class MenuScreens : public ::testing::Test {
