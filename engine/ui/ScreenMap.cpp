@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/io/Files.h"
+#include "engine/scene/NodePath.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -17,20 +18,6 @@ namespace {
 
 // Below this a thing has faded out of sight.
 constexpr float kVisibleAlpha = 0.1f;
-
-std::string PathOf(const Node* n) {
-    std::string path;
-    for (; n && n->parent(); n = n->parent())
-        path = path.empty() ? n->name() : n->name() + "/" + path;
-    return path;
-}
-
-bool IsInside(const Node* n, const Node* ancestor) {
-    for (; n; n = n->parent())
-        if (n == ancestor)
-            return true;
-    return false;
-}
 
 bool TakesPointer(const Node& n) {
     for (const auto& c : n.components()) {
@@ -81,7 +68,7 @@ nlohmann::json ScreenMap(World& world) {
     for (const DrawItem& item : drawn) {
         if (item.kind != DrawKind::Text || item.color.a < kVisibleAlpha || item.content.empty())
             continue;
-        nlohmann::json t{{"path", PathOf(item.node)}, {"text", std::string(item.content)}};
+        nlohmann::json t{{"path", NodePath(item.node)}, {"text", std::string(item.content)}};
         PutRect(t, Bounds(item));
         texts.push_back(std::move(t));
     }
@@ -91,7 +78,7 @@ nlohmann::json ScreenMap(World& world) {
     for (const DrawItem& item : drawn) {
         if (item.color.a < kVisibleAlpha)
             continue;
-        std::string path = PathOf(item.node);
+        std::string path = NodePath(item.node);
         std::size_t cut = 0;
         for (int level = 0; level < 2 && cut != std::string::npos; ++level)
             cut = path.find('/', cut == 0 ? 0 : cut + 1);
@@ -110,7 +97,7 @@ nlohmann::json ScreenMap(World& world) {
         std::string label;
         float labelAlpha = 0;
         for (const DrawItem& item : drawn) {
-            if (item.color.a < kVisibleAlpha || !IsInside(item.node, n))
+            if (item.color.a < kVisibleAlpha || !IsWithin(item.node, n))
                 continue;
             seen = true;
             if (label.empty() && item.kind == DrawKind::Text) {
@@ -125,8 +112,8 @@ nlohmann::json ScreenMap(World& world) {
         bool on = EffectiveInteractable(*n);
         if (auto* selectable = n->GetComponent<Selectable>())
             on = on && selectable->IsInteractable();
-        nlohmann::json c{{"path", PathOf(n)},
-                         {"reach", hit && IsInside(hit, n)},
+        nlohmann::json c{{"path", NodePath(n)},
+                         {"reach", hit && IsWithin(hit, n)},
                          {"on", on},
                          {"label", label},
                          {"labelAlpha", std::round(labelAlpha * 100) / 100}};

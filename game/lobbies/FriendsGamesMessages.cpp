@@ -3,27 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include "game/localization/LanguageController.h"
-#include "game/player_state/Globals.h"
-#include "game/player_state/UserPreferences.h"
+#include "game/server_client/NetworkJson.h"
 #include "game/server_client/NetworkMessages.h"
+#include "game/server_client/NetworkRoomData.h"
 
 namespace velmora {
 namespace {
 
 using nlohmann::json;
 
+// The envelope every request carries (the platform's flag even before the globals
+// exist), as a JSON object the request's own keys are added to.
 json Envelope() {
-    PlayerData player;
-    if (UserPreferences* prefs = UserPreferences::Instance())
-        player = prefs->playerData;
-    bool ios = false;
-    if (Globals* globals = Globals::Existing())
-        ios = globals->ios;
-    NetworkJson envelope = MakeEnvelope(player, ios);
-    json body = json::object();
-    body["google_id"] = envelope.google_id ? json(*envelope.google_id) : json(nullptr);
-    body["ios"] = envelope.ios;
-    return body;
+    return json::parse(ToGeneralJson(CurrentEnvelope()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "game/lobbies/FriendsGamesMessages.h"
+#include "game/server_client/NetworkJson.h"
 
 namespace velmora {
 namespace {
@@ -25,28 +26,17 @@ int Int(const json& o, const char* key) {
     return 0;
 }
 
-std::string Text(const json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<long long>());
-    return {};
-}
-
 std::optional<NetworkUser> ReadUser(const json& o) {
     if (!o.is_object())
         return std::nullopt;
     NetworkUser u;
-    u.name = Text(o, "name");
+    u.name = TextOrNumberOf(o, "name");
     u.score = Int(o, "score");
     u.gender = Int(o, "gender");
     u.avatar = Int(o, "avatar");
     u.turn = Int(o, "turn");
     u.connected = Int(o, "connected");
-    u.facebook_id = Text(o, "facebook_id");
+    u.facebook_id = TextOrNumberOf(o, "facebook_id");
     return u;
 }
 
@@ -70,15 +60,15 @@ std::optional<NetworkGameRoomData> ReadRoom(const json& o) {
             if (result != m.end() && result->is_boolean())
                 move.action_result = result->get<bool>() ? "true" : "false";
             else
-                move.action_result = Text(m, "action_result");
+                move.action_result = TextOrNumberOf(m, "action_result");
             move.turn = Int(m, "turn");
             if (auto l = m.find("letter"); l != m.end() && l->is_string())
                 move.letter = l->get<std::string>();
             room.moves.push_back(std::move(move));
         }
     if (auto it = o.find("question"); it != o.end() && it->is_object()) {
-        room.question.question = Text(*it, "question");
-        room.question.hint = Text(*it, "hint");
+        room.question.question = TextOrNumberOf(*it, "question");
+        room.question.hint = TextOrNumberOf(*it, "hint");
     }
     room.turn = Int(o, "turn");
     room.start = Int(o, "start");

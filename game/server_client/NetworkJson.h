@@ -152,6 +152,10 @@ std::string ToGeneralJson(const T& record) {
 // zero byte from a server that pads its answers).
 std::optional<nlohmann::json> ParseJsonObject(std::string_view text);
 
+// A field that servers send as a text or as a whole number, as a text; "" when it is
+// missing or anything else.
+std::string TextOrNumberOf(const nlohmann::json& object, const char* key);
+
 // The plain field reader: none when the text is not a JSON object.
 template <json_detail::Record T>
 std::optional<T> FromPlainJson(std::string_view text) {

@@ -17,6 +17,17 @@ std::optional<nlohmann::json> ParseJsonObject(std::string_view text) {
     return parsed;
 }
 
+std::string TextOrNumberOf(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end())
+        return {};
+    if (it->is_string())
+        return it->get<std::string>();
+    if (it->is_number_integer())
+        return std::to_string(it->get<long long>());
+    return {};
+}
+
 std::optional<int> ReadRankingPosition(std::string_view reply) {
     auto parsed = ParseJsonObject(reply);
     if (!parsed)

@@ -6,6 +6,7 @@
 #include "game/common/Events.h"
 #include "game/player_state/UserPreferences.h"
 #include "game/server_client/HttpNetworkManager.h"
+#include "game/server_client/NetworkJson.h"
 #include "game/social/FacebookPhotosDownloader.h"
 #include "game/social/ServerSocialSdk.h"
 
@@ -34,30 +35,19 @@ FacebookController::SdkFactory& Factory() {
     return factory;
 }
 
-std::string TextOf(const nlohmann::json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number_integer())
-        return std::to_string(it->get<long long>());
-    return {};
-}
-
 }  // namespace
 
 FacebookUser FacebookUserDataParser::Parse(const nlohmann::json& user) {
     FacebookUser out;
     if (!user.is_object())
         return out;
-    out.userId = TextOf(user, "id");
-    out.userName = TextOf(user, "name");
+    out.userId = TextOrNumberOf(user, "id");
+    out.userName = TextOrNumberOf(user, "name");
     auto picture = user.find("picture");
     if (picture != user.end() && picture->is_object()) {
         auto data = picture->find("data");
         if (data != picture->end() && data->is_object())
-            out.userPhotoUrl = TextOf(*data, "url");
+            out.userPhotoUrl = TextOrNumberOf(*data, "url");
     }
     if (out.userPhotoUrl.empty())
         Log::Debug("No user photo url for user: " + out.userId);

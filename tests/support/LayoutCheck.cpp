@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/scene/NodePath.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Traversal.h"
 
@@ -14,20 +15,6 @@ namespace {
 constexpr float kVisibleAlpha = 0.1f;
 // Rounding of layout and glyph metrics.
 constexpr float kSlack = 1.f;
-
-std::string PathOf(const Node* n) {
-    std::string path;
-    for (; n && n->parent(); n = n->parent())
-        path = path.empty() ? n->name() : n->name() + "/" + path;
-    return path;
-}
-
-bool IsInside(const Node* n, const Node* ancestor) {
-    for (; n; n = n->parent())
-        if (n == ancestor)
-            return true;
-    return false;
-}
 
 bool HasPressHandler(const Node& n) {
     for (const auto& c : n.components()) {
@@ -73,7 +60,7 @@ struct Collector {
         const Vec2 size = TextMeasurer::Current().Measure(fit.text, fit.fontSize, text->bold);
         if (size.x > box.x + kSlack || size.y > box.y + kSlack) {
             std::ostringstream out;
-            out << "text \"" << text->text << "\" of " << PathOf(&n) << " needs "
+            out << "text \"" << text->text << "\" of " << NodePath(&n) << " needs "
                 << std::lround(size.x) << " x " << std::lround(size.y) << " at size "
                 << fit.fontSize << " in a box of " << std::lround(box.x) << " x "
                 << std::lround(box.y);
@@ -88,7 +75,7 @@ void CollectControls(Node& n, const Collector& seen, std::vector<Node*>& out) {
     if (HasPressHandler(n)) {
         bool visible = false, touchable = false;
         for (const auto& [node, s] : seen.graphics)
-            if (IsInside(node, &n)) {
+            if (IsWithin(node, &n)) {
                 visible = visible || s.visible;
                 touchable = touchable || s.touchable;
             }
@@ -115,19 +102,19 @@ std::vector<std::string> CheckLayout(World& world, Rect screen) {
         if (r.x < screen.x - kSlack || r.y < screen.y - kSlack ||
             r.x + r.width > screen.x + screen.width + kSlack ||
             r.y + r.height > screen.y + screen.height + kSlack)
-            problems.push_back("control " + PathOf(c) + " at " + Describe(r) +
+            problems.push_back("control " + NodePath(c) + " at " + Describe(r) +
                                " is not wholly on the screen");
     }
     for (std::size_t i = 0; i < controls.size(); ++i)
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
             Node* a = controls[i];
             Node* b = controls[j];
-            if (IsInside(a, b) || IsInside(b, a))
+            if (IsWithin(a, b) || IsWithin(b, a))
                 continue;
             const Rect both = IntersectRects(a->WorldRect(), b->WorldRect());
             if (both.width > kSlack && both.height > kSlack)
-                problems.push_back("controls " + PathOf(a) + " and " + PathOf(b) + " overlap in " +
-                                   Describe(both));
+                problems.push_back("controls " + NodePath(a) + " and " + NodePath(b) +
+                                   " overlap in " + Describe(both));
         }
     return problems;
 }

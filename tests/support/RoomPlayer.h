@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/NodePath.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -27,10 +28,7 @@ namespace velmora::test {
 
 // The node path Tap takes for `node`, from below its root.
 inline std::string PathOf(Node* node) {
-    std::string path;
-    for (Node* n = node; n && n->parent(); n = n->parent())
-        path = path.empty() ? n->name() : n->name() + "/" + path;
-    return path;
+    return NodePath(node);
 }
 
 // A keyboard that is on screen and done sliding in takes presses.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/scene/NodePath.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -85,20 +86,6 @@ Node* TestApp::FindActive(std::string_view path, const char* what) {
 
 namespace {
 
-bool IsInside(const Node* n, const Node* ancestor) {
-    for (; n; n = n->parent())
-        if (n == ancestor)
-            return true;
-    return false;
-}
-
-std::string PathOf(const Node* n) {
-    std::string path;
-    for (; n && n->parent(); n = n->parent())
-        path = path.empty() ? n->name() : n->name() + "/" + path;
-    return path;
-}
-
 std::string Describe(Vec2 p) {
     return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
            std::to_string(static_cast<int>(std::lround(p.y))) + ")";
@@ -119,12 +106,12 @@ std::string PressObstacle(World& world, Node& node, bool interactive) {
         return "nothing at its centre " + Describe(at) + " takes a touch";
     // A control that does not take touches now passes them to what holds it: the
     // press lands on the control's own panel, which is what an inactive press is.
-    if (!IsInside(hit, &node) && !(!interactive && IsInside(&node, hit)))
-        return "its centre " + Describe(at) + " is covered by " + PathOf(hit);
+    if (!IsWithin(hit, &node) && !(!interactive && IsWithin(&node, hit)))
+        return "its centre " + Describe(at) + " is covered by " + NodePath(hit);
     // What the player sees of it: anything drawn in its subtree, groups' alpha included.
     bool seen = false;
     for (const DrawItem& item : CollectDrawList(world))
-        if (item.color.a >= kVisibleAlpha && IsInside(item.node, &node)) {
+        if (item.color.a >= kVisibleAlpha && IsWithin(item.node, &node)) {
             seen = true;
             break;
         }

@@ -133,15 +133,16 @@ class FriendsLobbyTest : public ::testing::Test {
     }
     bool ProblemsShown() { return w.app.TryFind("Menu/UI_ServerProblemPanel") != nullptr; }
 
-    ScriptedServer server;
-    ServerClientWorld w{server.BaseUrl()};
-    ScriptedSdk::Script sdk;
+    // Before the server: its threads read them until it is gone.
     std::mutex mutex;
     json rooms = json::array();
     bool refuseId = false;
     std::string badList;
     int badStatus = 200;
     std::atomic<int> gamesAsked{0};
+    ScriptedServer server;
+    ServerClientWorld w{server.BaseUrl()};
+    ScriptedSdk::Script sdk;
     FacebookController* social = nullptr;
     FacebookLobby* lobby = nullptr;
     int closed = 0;

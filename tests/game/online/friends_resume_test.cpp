@@ -142,12 +142,13 @@ class FriendsResume : public ::testing::Test {
         return polls;
     }
 
-    ScriptedServer server;
-    ServerClientWorld w{server.BaseUrl()};
-    RecordingAudioDevice audio;
+    // Before the server: its threads read them until it is gone.
     std::mutex mutex;
     json room;
     int polls = 0;
+    ScriptedServer server;
+    ServerClientWorld w{server.BaseUrl()};
+    RecordingAudioDevice audio;
 };
 
 TEST_F(FriendsResume, ScrambleIsTheRoomsOwn) {
