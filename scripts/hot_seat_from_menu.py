@@ -12,21 +12,18 @@ of the screen at each step (needs xwd and ImageMagick's convert).
 
     python3 scripts/hot_seat_from_menu.py [--shots DIR] [BUILD_DIR]
 """
-import ctypes
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_desktop import ROOT, Desktop, Game, start_server  # noqa: E402
+
 SCREEN_W, SCREEN_H = 1080, 1920
-WIN_H = min(SCREEN_H, 1280)
-WIN_W = WIN_H * 9 // 16
-SCALE = WIN_H / 1280
 
 # Where things are drawn, in layout units from the lower left (720 x 1280).
 ACCEPT_CONSENT = (360, 504)
@@ -40,20 +37,6 @@ PASS = (530, 120)
 LEAVE = (360, 512)
 
 
-def start_server(build, folder):
-    server = subprocess.Popen(
-        [os.path.join(build, "app", "velmora-server"), "--listen", "127.0.0.1", "--port", "0",
-         "--db", "sqlite:" + os.path.join(folder, "server.db")],
-        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    ready, _, _ = select.select([server.stdout], [], [], 10)
-    line = server.stdout.readline() if ready else ""
-    m = re.search(r"listening on (\S+)", line)
-    if not m:
-        server.kill()
-        raise SystemExit("velmora-server did not start")
-    return server, "http://" + m.group(1) + "/"
-
-
 def main():
     args = sys.argv[1:]
     shots = None
@@ -63,33 +46,16 @@ def main():
         os.makedirs(shots, exist_ok=True)
     build = args[0] if args else os.path.join(ROOT, "build")
     folder = tempfile.mkdtemp(prefix="velmora-hot-seat-")
-    server, url = start_server(build, folder)
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                             f"{SCREEN_W}x{SCREEN_H}x24"], pass_fds=[write_fd],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    display = ":" + os.read(read_fd, 16).decode().strip()
-    env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=os.path.join(folder, "data"),
-               SDL_AUDIODRIVER="dummy", VELMORA_SERVER_URL=url, VELMORA_ADS_URL=url + "ads/")
-    log_path = os.path.join(folder, "game.log")
-    log = open(log_path, "w")
-    game = subprocess.Popen([os.path.join(build, "app", "velmora")], env=env, stderr=log)
+    server, address = start_server(build, ["--db", "sqlite:" + os.path.join(folder, "server.db")])
+    url = f"http://{address}/"
+    desktop = Desktop(SCREEN_W, SCREEN_H)
+    game = Game(desktop, build, [], name="hot-seat", data=os.path.join(folder, "data"),
+                env={"VELMORA_SERVER_URL": url, "VELMORA_ADS_URL": url + "ads/"})
+    started = time.time()
     try:
-        x11 = ctypes.CDLL("libX11.so.6")
-        xt = ctypes.CDLL("libXtst.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                            ctypes.c_int, ctypes.c_ulong]
-        xt.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                            ctypes.c_ulong]
-        xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                         ctypes.c_ulong]
-        d = x11.XOpenDisplay(display.encode())
-        ox, oy = (SCREEN_W - WIN_W) // 2, (SCREEN_H - WIN_H) // 2
+        game.window = desktop.wait_window()
+        if not game.window:
+            raise SystemExit("the game opened no window")
         step = [0]
 
         def shot(name):
@@ -97,32 +63,22 @@ def main():
                 return
             step[0] += 1
             target = os.path.join(shots, f"{step[0]:02d}_{name}.png")
-            xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display],
+            _, x, y, w, h = game.window
+            xwd = subprocess.run(["xwd", "-root", "-silent", "-display", desktop.display],
                                  capture_output=True)
-            subprocess.run(["convert", "xwd:-", "-crop", f"{WIN_W}x{WIN_H}+{ox}+{oy}", "+repage",
+            subprocess.run(["convert", "xwd:-", "-crop", f"{w}x{h}+{x}+{y}", "+repage",
                             "-resize", "50%", target], input=xwd.stdout)
 
         def click(point, wait):
-            x, y_from_bottom = point
-            xt.XTestFakeMotionEvent(d, -1, int(ox + x * SCALE), int(oy + WIN_H - y_from_bottom *
-                                                                       SCALE), 0)
-            x11.XFlush(d)
-            time.sleep(0.1)
-            for down in (1, 0):
-                xt.XTestFakeButtonEvent(d, 1, down, 0)
-                x11.XFlush(d)
-                time.sleep(0.08)
+            game.click(*point)
             time.sleep(wait)
 
         def escape(wait):
-            key = x11.XKeysymToKeycode(d, 0xFF1B)
-            for down in (1, 0):
-                xt.XTestFakeKeyEvent(d, key, down, 0)
-                x11.XFlush(d)
-                time.sleep(0.08)
+            desktop.key(0xFF1B)
             time.sleep(wait)
 
-        time.sleep(5)  # the loading screen and the consent dialog
+        # the loading screen and the consent dialog
+        time.sleep(max(0, 5 - (time.time() - started)))
         click(ACCEPT_CONSENT, 5)
         shot("nick")
         click(NICK_OK, 9)  # registered, logged in, the map after its curtain
@@ -145,16 +101,13 @@ def main():
         shot("back_on_the_page")
         escape(1.5)  # back on the page: to the map
         escape(3)  # back on the map: the game ends, saved
-        game.wait(timeout=20)
+        game.proc.wait(timeout=20)
     finally:
-        if game.poll() is None:
-            game.kill()
-        xvfb.terminate()
-        xvfb.wait()
+        game.stop()
+        desktop.close()
         server.terminate()
         server.wait()
-        log.close()
-    err = open(log_path).read()
+    err = game.stderr()
     turns = re.findall(r"NEXT PLAYER_(\d)", err)
     steps = {
         "signed in and logged in": "Game server: logged in" in err,
@@ -164,8 +117,8 @@ def main():
     }
     for name, ok in steps.items():
         print(("seen:    " if ok else "missing: ") + name)
-    print("log: " + log_path)
-    return 0 if all(steps.values()) and game.returncode == 0 else 1
+    print("log: " + game.log_path)
+    return 0 if all(steps.values()) and game.proc.returncode == 0 else 1
 
 
 if __name__ == "__main__":

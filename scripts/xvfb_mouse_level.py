@@ -22,7 +22,7 @@ import time
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_desktop import ROOT, Desktop, Game  # noqa: E402
+from xvfb_desktop import ROOT, Desktop, Game, parse_arguments  # noqa: E402
 
 KEYBOARDS = ("ConsonantsKeyboard", "VowelsKeyboard", "SolvingKeyboard")
 
@@ -294,21 +294,15 @@ class Player:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("lang")
-    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--shots", help="keep screenshots of the walk-through here")
-    parser.add_argument("--minutes", type=float, default=6)
-    args = parser.parse_args()
-    if args.shots:
-        os.makedirs(args.shots, exist_ok=True)
+    args = parse_arguments(parser, minutes=6)
     desktop = Desktop(1080, 1920)
     game = Game(desktop, args.build, ["--lang", args.lang])
     player = Player(game, args.lang, args.shots)
     result = None
     try:
-        deadline = time.time() + 30
-        while not desktop.windows() and time.time() < deadline:
-            time.sleep(0.3)
-        game.window = desktop.windows()[0]
+        game.window = desktop.wait_window()
+        if not game.window:
+            raise RuntimeError("the game opened no window")
         deadline = time.time() + args.minutes * 60
         quiet_since = time.time()
         while result is None and time.time() < deadline and game.proc.poll() is None:

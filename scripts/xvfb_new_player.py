@@ -32,24 +32,22 @@ agree where they are compared, both runs ended by themselves and the report matc
 """
 import argparse
 import configparser
-import ctypes
 import os
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_desktop import (ROOT, Desktop, layout_to_pixels, level_position,  # noqa: E402
+                          portrait_place, start_server, write_png)
+
 SCREEN_W, SCREEN_H = 1080, 1920
-# The game opens portrait, centred, as tall as the screen allows (at most 1280; no
-# window manager, so no title bar); the 720 x 1280 layout is drawn at that size.
-WIN_W, WIN_H = 720, 1280
-WIN_X, WIN_Y = (SCREEN_W - WIN_W) // 2, (SCREEN_H - WIN_H) // 2
+# The 720 x 1280 layout is drawn at the window's own size on this screen.
+WIN_X, WIN_Y, WIN_W, WIN_H = portrait_place(SCREEN_W, SCREEN_H)
 NICK = "MIRA"
 
 # Where things are drawn, in layout units from the lower left of the 720 x 1280 screen.
@@ -77,14 +75,6 @@ class Failure(Exception):
     pass
 
 
-def level_position(level):
-    """Where a level's button is on world 1's map (map units from the lower left)."""
-    ini = configparser.ConfigParser()
-    ini.read(os.path.join(ROOT, "resources", "StoryModeWorlds", "World1.ini"))
-    section = ini[f"level_{level}"]
-    return float(section["x"]), float(section["y"])
-
-
 def asked_sentence(data):
     """The sentence of the level just started: the shuffled order of world 1's English
     questions in the data folder, one step before its current index."""
@@ -104,120 +94,34 @@ def campaign_placements():
     return {name: int(ini[name]["placement"]) for name in ini.sections()}
 
 
-def write_png(path, width, height, rgb):
-    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
-
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(rows, 6)))
-        f.write(chunk(b"IEND", b""))
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
-
-
 class Screen:
-    """The X display: fake input through the X test extension, pictures of the window."""
+    """The game's window on the desktop: presses and keys at layout points, its pixels."""
 
-    def __init__(self, display):
-        self.x11 = x11 = ctypes.CDLL("libX11.so.6")
-        self.xt = xt = ctypes.CDLL("libXtst.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x11.XStringToKeysym.restype = ctypes.c_ulong
-        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XGetImage.restype = ctypes.POINTER(XImage)
-        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x11.XFree.argtypes = [ctypes.c_void_p]
-        xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                            ctypes.c_int, ctypes.c_ulong]
-        xt.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                            ctypes.c_ulong]
-        xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                         ctypes.c_ulong]
-        self.d = x11.XOpenDisplay(display.encode())
-        if not self.d:
-            raise Failure("cannot open the X display " + display)
+    def __init__(self, desktop):
+        self.desktop = desktop
 
     @staticmethod
     def to_screen(x, y_from_bottom):
-        return int(WIN_X + x), int(WIN_Y + WIN_H - y_from_bottom)
-
-    def move(self, x, y_from_bottom):
-        sx, sy = self.to_screen(x, y_from_bottom)
-        self.xt.XTestFakeMotionEvent(self.d, -1, sx, sy, 0)
-        self.x11.XFlush(self.d)
-
-    def button(self, down):
-        self.xt.XTestFakeButtonEvent(self.d, 1, 1 if down else 0, 0)
-        self.x11.XFlush(self.d)
+        sx, sy = layout_to_pixels((WIN_X, WIN_Y, WIN_W, WIN_H), x, y_from_bottom)
+        return int(sx), int(sy)
 
     def click(self, point):
-        self.move(*point)
-        time.sleep(0.1)
-        for down in (True, False):
-            self.button(down)
-            time.sleep(0.08)
+        self.desktop.click(*self.to_screen(*point))
 
     def drag(self, start, end, seconds=0.5, steps=12):
-        self.move(*start)
-        time.sleep(0.1)
-        self.button(True)
-        for i in range(1, steps + 1):
-            t = i / steps
-            self.move(start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t)
-            time.sleep(seconds / steps)
-        time.sleep(0.1)  # held still before the release: no fling
-        self.button(False)
+        # Held still before the release: no fling.
+        self.desktop.drag(*self.to_screen(*start), *self.to_screen(*end), seconds, steps,
+                          hold=0.1)
 
     def key(self, name):
-        keysym = self.x11.XStringToKeysym(name.encode())
-        code = self.x11.XKeysymToKeycode(self.d, keysym)
-        if not code:
-            raise Failure("no key for " + name)
-        for down in (1, 0):
-            self.xt.XTestFakeKeyEvent(self.d, code, down, 0)
-            self.x11.XFlush(self.d)
-            time.sleep(0.07)
+        self.desktop.key(name)
 
     def type(self, text):
-        for ch in text:
-            self.key(ch.lower() if ch.isalpha() else {" ": "space"}.get(ch, ch))
+        self.desktop.type(text)
 
     def grab(self):
         """The window's pixels as RGB bytes, row by row from the top."""
-        root = self.x11.XDefaultRootWindow(self.d)
-        image = self.x11.XGetImage(self.d, root, WIN_X, WIN_Y, WIN_W, WIN_H, 0xFFFFFFFF, 2)
-        if not image:
-            raise Failure("XGetImage failed")
-        im = image.contents
-        if im.bits_per_pixel != 32 or im.red_mask != 0xFF0000 or im.blue_mask != 0xFF:
-            raise Failure("unexpected pixel format of the screen")
-        raw = ctypes.string_at(im.data, im.bytes_per_line * WIN_H)
-        self.x11.XFree(im.data)
-        self.x11.XFree(image)
-        rows = [raw[y * im.bytes_per_line:y * im.bytes_per_line + WIN_W * 4] for y in range(WIN_H)]
-        bgrx = b"".join(rows)
-        rgb = bytearray(WIN_W * WIN_H * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
-        return bytes(rgb)
+        return self.desktop.grab(WIN_X, WIN_Y, WIN_W, WIN_H)
 
     @staticmethod
     def region(rgb, centre, half):
@@ -283,30 +187,9 @@ class Walk:
     # -- the programs --
 
     def start_display(self):
-        # Another Xvfb starting at the same moment may take the number ours reported;
-        # then ours ends, and we start it again.
-        for _ in range(3):
-            read_fd, write_fd = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                                     f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-                                    pass_fds=[write_fd], stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-            self.processes.append(xvfb)
-            os.close(write_fd)
-            number = os.read(read_fd, 16).decode().strip()
-            os.close(read_fd)
-            time.sleep(0.3)
-            if number and xvfb.poll() is None:
-                self.display = ":" + number
-                try:
-                    self.screen = Screen(self.display)
-                    return
-                except Failure:
-                    pass
-            if xvfb.poll() is None:
-                xvfb.terminate()
-                xvfb.wait()
-        raise Failure("Xvfb did not start")
+        self.desktop = Desktop(SCREEN_W, SCREEN_H)
+        self.display = self.desktop.display
+        self.screen = Screen(self.desktop)
 
     def start_server(self):
         server_bin = os.path.join(self.build, "app", "velmora-server")
@@ -318,15 +201,9 @@ class Walk:
             raise Failure("ads import failed: " + imported.stderr.strip())
         self.note("campaigns imported: " + imported.stdout.strip())
         self.server_log = open(os.path.join(self.work, "server.log"), "w")
-        self.server = subprocess.Popen(
-            [server_bin, "--listen", "127.0.0.1", "--port", "0", "--db", self.db],
-            stdout=subprocess.PIPE, stderr=self.server_log, text=True)
+        self.server, address = start_server(self.build, ["--db", self.db], stderr=self.server_log)
         self.processes.append(self.server)
-        line = self.server.stdout.readline()
-        match = re.search(r"listening on (127\.0\.0\.1:\d+)", line)
-        if not match:
-            raise Failure("velmora-server did not say where it listens: " + line.strip())
-        self.url = f"http://{match.group(1)}/"
+        self.url = f"http://{address}/"
         self.note("velmora-server on " + self.url)
 
     def start_game(self, run):
@@ -402,6 +279,14 @@ class Walk:
         self.log.wait(r"^\[I\] Level completed", at_least=completed + 1, timeout=10)
         self.step(f"level {level + 1} solved from the keyboard ({sentence})")
 
+    def close_interstitial(self, placement, name, timeout=15):
+        """A full-screen ad of our service at the placement: seen, then closed."""
+        self.log.wait(rf"House ads report: View \S+ at placement {placement}$", timeout=timeout)
+        time.sleep(1.2)  # the appear animation and the button
+        self.shot(name)
+        self.screen.click(START_AD_CLOSE)
+        self.log.wait(rf"House ads report: Close \S+ at placement {placement}$")
+
     def back_to_map(self, map_views):
         time.sleep(1.0)
         self.screen.click(SUMMARY_NEXT)
@@ -434,11 +319,7 @@ class Walk:
         log.wait(r"^\[I\] Game server: logged in$")
         self.step(f"nick {NICK} typed at start-up, sent with Enter, registered, logged in")
 
-        log.wait(r"House ads report: View \S+ at placement 3$", timeout=15)
-        time.sleep(1.2)  # the appear animation and the button
-        self.shot("start_interstitial")
-        screen.click(START_AD_CLOSE)
-        log.wait(r"House ads report: Close \S+ at placement 3$")
+        self.close_interstitial(3, "start_interstitial")
         self.step("start interstitial from our ad service shown and closed")
 
         log.wait(r"House ads report: View \S+ at placement 1$")
@@ -505,11 +386,7 @@ class Walk:
 
         self.solve_level(2, map_views)
         log.wait(r"^\[I\] Requesting AD!$", timeout=10)
-        log.wait(r"House ads report: View \S+ at placement 4$", timeout=10)
-        time.sleep(1.2)
-        self.shot("interstitial_between_levels")
-        screen.click(START_AD_CLOSE)
-        log.wait(r"House ads report: Close \S+ at placement 4$")
+        self.close_interstitial(4, "interstitial_between_levels", timeout=10)
         self.step("interstitial between levels after the third level, shown and closed")
         map_views = self.back_to_map(map_views)
 
@@ -522,11 +399,7 @@ class Walk:
         self.start_game(2)
         log, screen = self.log, self.screen
         log.wait(r"^\[I\] Audio: music -80 dB, effects 0 dB$", timeout=20)
-        log.wait(r"House ads report: View \S+ at placement 3$", timeout=20)
-        time.sleep(1.2)
-        self.shot("restart_start_interstitial")
-        screen.click(START_AD_CLOSE)
-        log.wait(r"House ads report: Close \S+ at placement 3$")
+        self.close_interstitial(3, "restart_start_interstitial", timeout=20)
         log.wait(r"House ads report: View \S+ at placement 1$")
         time.sleep(1.0)
         shown = self.shot("restart_map")
@@ -610,6 +483,8 @@ class Walk:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        if getattr(self, "desktop", None):
+            self.desktop.close()
 
 
 def main():
@@ -630,7 +505,7 @@ def main():
         walk.second_run()
         walk.check_report()
         ok = True
-    except Failure as e:
+    except (Failure, RuntimeError) as e:  # the desktop's and the server's own failures too
         print("FAIL: " + str(e))
         try:
             walk.shot("failed")

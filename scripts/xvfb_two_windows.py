@@ -24,14 +24,13 @@ money for every seat.
 import argparse
 import glob
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_desktop import ROOT, Desktop, Game  # noqa: E402
+from xvfb_desktop import ROOT, Desktop, Game, parse_arguments, start_server  # noqa: E402
 from xvfb_mouse_level import Player, puzzles  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1600, 1360
@@ -39,24 +38,14 @@ PLACES = [(40, 40, 720, 1280), (840, 40, 720, 1280)]
 NICKS = ["alma", "bruno"]
 
 
-def start_server(build):
+def start_room_server(build):
     folder = tempfile.mkdtemp(prefix="velmora-two-windows-server-")
-    server = subprocess.Popen([os.path.join(build, "app", "velmora-server"), "--listen",
-                               "127.0.0.1", "--port", "0", "--db",
-                               "sqlite:" + os.path.join(folder, "rooms.db"), "--match-wait", "3",
-                               "--fill-bots", "off", "--log-requests", "yes", "--log-file",
-                               os.path.join(folder, "server.log")], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True)
+    server, address = start_server(
+        build, ["--db", "sqlite:" + os.path.join(folder, "rooms.db"), "--match-wait", "3",
+                "--fill-bots", "off", "--log-requests", "yes", "--log-file",
+                os.path.join(folder, "server.log")], stderr=subprocess.STDOUT)
     print("server log: " + os.path.join(folder, "server.log"), flush=True)
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        line = server.stdout.readline()
-        if m := re.search(r"listening on [\d.]+:(\d+)", line):
-            # Keep reading its output so it never blocks on a full pipe.
-            subprocess.Popen(["cat"], stdin=server.stdout, stdout=subprocess.DEVNULL)
-            return server, int(m.group(1))
-    server.kill()
-    raise RuntimeError("velmora-server did not start")
+    return server, int(address.rsplit(":", 1)[1])
 
 
 def all_puzzles(lang):
@@ -69,21 +58,22 @@ def all_puzzles(lang):
 
 
 def window_of(desktop, place):
-    for w in desktop.windows():
-        if (w[1], w[2]) == (place[0], place[1]):
-            return w
-    return None
+    return desktop.window_at(place[0], place[1])
+
+
+def wait_window(desktop, game, place, deadline):
+    """The game's window once it is up at its place, focused; False when it never came."""
+    game.window = desktop.wait_window(deadline - time.time(), at=place[:2])
+    if not game.window:
+        print(f"{game.name}: no window")
+        return False
+    desktop.focus(game.window[0])
+    return True
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--shots", help="keep screenshots here")
-    parser.add_argument("--minutes", type=float, default=10)
-    args = parser.parse_args()
-    if args.shots:
-        os.makedirs(args.shots, exist_ok=True)
-    server, port = start_server(args.build)
+    args = parse_arguments(argparse.ArgumentParser(), minutes=10)
+    server, port = start_room_server(args.build)
     desktop = Desktop(SCREEN_W, SCREEN_H)
     env = {"VELMORA_SERVER_URL": f"http://127.0.0.1:{port}/"}
     games, players = [], []
@@ -109,9 +99,7 @@ def main():
             player.lang = game.name
             player.all = all_puzzles("en")
             players.append(player)
-        deadline = time.time() + 30
-        while time.time() < deadline and not all(window_of(desktop, p) for p in PLACES):
-            time.sleep(0.3)
+        desktop.wait_for(lambda: all(window_of(desktop, p) for p in PLACES), 30)
         for game, place in zip(games, PLACES):
             game.window = window_of(desktop, place)
         deadline = time.time() + args.minutes * 60
@@ -162,13 +150,8 @@ def first_start(desktop, game, place):
     """The game started as usual: the dialog declined, the nick taken, the map; then
     Escape on the map leaves it (and saves the record with the account)."""
     deadline = time.time() + 60
-    while time.time() < deadline and not window_of(desktop, place):
-        time.sleep(0.3)
-    game.window = window_of(desktop, place)
-    if not game.window:
-        print(f"{game.name}: no window")
+    if not wait_window(desktop, game, place, deadline):
         return False
-    desktop.focus(game.window[0])
     typed = False
     while time.time() < deadline:
         time.sleep(0.5)
@@ -209,13 +192,9 @@ def into_fast_game(desktop, game, place):
     """From the map to the fast game's search, as a player gets there: the multiplayer
     toggle at the foot of the map, then FAST GAME on the page."""
     deadline = time.time() + 60
-    while time.time() < deadline and not window_of(desktop, place):
-        time.sleep(0.3)
-    game.window = window_of(desktop, place)
-    if not game.window:
-        print(f"{game.name}: no window")
+    if not wait_window(desktop, game, place, deadline):
         return False
-    desktop.focus(game.window[0])
+    screen = {"controls": [], "scene": ""}
     for ending in ("PageToggle/MultiplayerButton", "MultiplayerPage/Modes/FastGameButton"):
         while True:
             if time.time() > deadline:
