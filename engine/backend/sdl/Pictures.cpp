@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/formats/Png.h"
 #include "engine/io/Resources.h"
 #include "engine/ui/RuntimePictures.h"
 
@@ -179,8 +180,14 @@ SDL_Surface* PictureLibrary::Load(std::string_view picture, int width, int heigh
         // Downloaded bytes: decoded as what their header says they are, never as
         // whatever SDL_image would guess from their contents.
         const Format format = bytes->starts_with("\x89PNG") ? Format::Png : Format::Jpeg;
-        SDL_Surface* rgba = Decode(
-            SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), format, 0, 0);
+        // A PNG must be whole before libpng sees it: SDL_image's reader does not stop
+        // at the end of the data, and a file cut inside a chunk makes libpng read that
+        // chunk again for ever.
+        SDL_Surface* rgba =
+            format == Format::Png && !CheckPng(*bytes)
+                ? nullptr
+                : Decode(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), format,
+                         0, 0);
         if (!rgba) {
             Log::Warning("Picture " + std::string(picture) + ": cannot be decoded");
             RuntimePictures::Remove(picture);

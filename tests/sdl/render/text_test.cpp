@@ -143,6 +143,15 @@ TEST(Pictures, ADownloadedPhotoIsDecodedOnlyAsWhatItsHeaderSays) {
     const std::string drawing = jpegHead +
                                 R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6">)"
                                 R"(<rect width="8" height="6" fill="#f00"/></svg>)";
+    // A palette PNG of 5 x 4 whose tRNS chunk says 44 bytes where 32 are left.
+    const std::string cutShort(
+        "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52"
+        "\x00\x00\x00\x05\x00\x00\x00\x04\x08\x03\x00\x00\x00\x71\xED\x05"
+        "\x72\x00\x00\x00\x09\x50\x4C\x54\x45\xFF\x00\x00\x00\xFF\x00\x00"
+        "\x00\xFF\x2D\x4A\xCD\x8A\x00\x00\x00\x2C\x74\x52\x4E\x53\xFF\x80"
+        "\x08\x0F\xB3\x6A\x10\x49\x44\x41\x54\x78\x9C\x63\x60\x60\x64\x62"
+        "\x60\x64\xC0\x20\x01\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+        94);
     struct Case {
         const char* what;
         std::string bytes;
@@ -151,6 +160,9 @@ TEST(Pictures, ADownloadedPhotoIsDecodedOnlyAsWhatItsHeaderSays) {
         {"png", encoded(false), true},
         {"jpeg", encoded(true), true},
         {"svg behind a jpeg header", drawing, false},
+        // A PNG cut short inside its tRNS chunk: SDL_image's reader ignores the end of
+        // the data and libpng read the same chunk again for ever.
+        {"png cut short", cutShort, false},
     };
     SDL_FreeSurface(red);
     PictureLibrary pictures;
