@@ -1,5 +1,6 @@
 #include "game/lobbies/FriendsPanels.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Time.h"
@@ -348,11 +349,15 @@ void UI_FacebookGamePanel::Setup(const NetworkGameRoomData& room) {
     if (completedBackground)
         completedBackground->SetActive(!running);
     if (avatarsSpawned.empty() && avatarsHolder) {
-        const float step = 104;
-        const float first = -step * (static_cast<float>(data.users.size()) - 1) / 2;
-        for (size_t i = 0; i < data.users.size() && i < 4; ++i) {
+        // Four faces sit a little closer and smaller, so the row keeps clear of the
+        // panel's rounded left edge.
+        const size_t seats = std::min<size_t>(data.users.size(), 4);
+        const float step = seats == 4 ? 92 : 104;
+        const float size = seats == 4 ? 88 : 96;
+        const float first = -step * (static_cast<float>(seats) - 1) / 2;
+        for (size_t i = 0; i < seats; ++i) {
             Node* n = AddAvatar(*avatarsHolder, "Avatar_" + std::to_string(i + 1),
-                                {first + step * static_cast<float>(i), 0}, 96);
+                                {first + step * static_cast<float>(i), 0}, size);
             auto* a = n->GetComponent<UI_FacebookAvatar>();
             a->Setup(data.users[i].facebook_id, framesColors[i]);
             avatarsSpawned.push_back(a);
