@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "server/PostgresText.h"
 #include "server/SqliteText.h"
 #include "server/Store.h"
 
@@ -43,18 +44,6 @@ constexpr const char* kFriendsMigrations[] = {
     "CREATE TABLE IF NOT EXISTS friends_seq (next BIGINT NOT NULL);"
     "INSERT INTO friends_seq (next) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM friends_seq);",
 };
-
-std::string WithNumberedParameters(std::string_view sql) {
-    std::string out;
-    int n = 0;
-    for (char c : sql) {
-        if (c == '?')
-            out += "$" + std::to_string(++n);
-        else
-            out += c;
-    }
-    return out;
-}
 
 class SqliteFriends {
   public:
@@ -107,29 +96,7 @@ class PostgresFriends {
 
     void Exec(const char* sql) { Query(sql, {}); }
     std::vector<Row> Query(const std::string& sql, const Params& params) {
-        std::vector<const char*> values;
-        for (const auto& p : params)
-            values.push_back(p.c_str());
-        const std::string numbered = WithNumberedParameters(sql);
-        PGresult* r = params.empty()
-                          ? PQexec(conn_, numbered.c_str())
-                          : PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()),
-                                         nullptr, values.data(), nullptr, nullptr, 0);
-        const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            std::string message = PQerrorMessage(conn_);
-            PQclear(r);
-            throw StoreError("postgres: " + message);
-        }
-        std::vector<Row> rows;
-        for (int i = 0; i < PQntuples(r); ++i) {
-            Row row;
-            for (int c = 0; c < PQnfields(r); ++c)
-                row.emplace_back(PQgetvalue(r, i, c), static_cast<size_t>(PQgetlength(r, i, c)));
-            rows.push_back(std::move(row));
-        }
-        PQclear(r);
-        return rows;
+        return PostgresQueryText(conn_, sql, params);
     }
     bool Recover() {
         if (PQstatus(conn_) != CONNECTION_OK)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "server/PostgresText.h"
 #include "server/SqliteText.h"
 #include "server/Store.h"
 
@@ -42,18 +43,6 @@ constexpr const char* kRoomMigrations[] = {
     " PRIMARY KEY (room_id, account_id));"
     "CREATE INDEX IF NOT EXISTS room_seats_account ON room_seats (account_id, unmarked);",
 };
-
-std::string WithNumberedParameters(std::string_view sql) {
-    std::string out;
-    int n = 0;
-    for (char c : sql) {
-        if (c == '?')
-            out += "$" + std::to_string(++n);
-        else
-            out += c;
-    }
-    return out;
-}
 
 class SqliteRooms {
   public:
@@ -108,29 +97,7 @@ class PostgresRooms {
 
     void Exec(const char* sql) { Query(sql, {}); }
     std::vector<Row> Query(const std::string& sql, const Params& params) {
-        std::vector<const char*> values;
-        for (const auto& p : params)
-            values.push_back(p.c_str());
-        const std::string numbered = WithNumberedParameters(sql);
-        PGresult* r = params.empty()
-                          ? PQexec(conn_, numbered.c_str())
-                          : PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()),
-                                         nullptr, values.data(), nullptr, nullptr, 0);
-        const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            std::string message = PQerrorMessage(conn_);
-            PQclear(r);
-            throw StoreError("postgres: " + message);
-        }
-        std::vector<Row> rows;
-        for (int i = 0; i < PQntuples(r); ++i) {
-            Row row;
-            for (int c = 0; c < PQnfields(r); ++c)
-                row.emplace_back(PQgetvalue(r, i, c), static_cast<size_t>(PQgetlength(r, i, c)));
-            rows.push_back(std::move(row));
-        }
-        PQclear(r);
-        return rows;
+        return PostgresQueryText(conn_, sql, params);
     }
     // Matching of one language waits for the other processes' matching of it.
     void LockLanguage(const std::string& language) {
