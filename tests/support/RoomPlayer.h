@@ -130,6 +130,18 @@ class RoomPlayer {
         return false;
     }
 
+    // Passes when the turn's buttons offer it (letters are left to name), so a game
+    // goes round the table instead of one lucky player solving it in one go.
+    bool PassWhenOffered() {
+        BottomPanel* panel = Panel();
+        SentencePanelController* board = Board();
+        InputButtons* buttons = panel ? panel->bottomPanel : nullptr;
+        if (!buttons || !board || !buttons->IsVisible() || !buttons->raycaster->enabled() ||
+            board->GetNotGuessedConsonants().empty())
+            return false;
+        return Tap(kPanel + "InputButtons/PassButton");
+    }
+
   private:
     inline static const std::string kPanel = "GameRoom/BottomPanel/";
 

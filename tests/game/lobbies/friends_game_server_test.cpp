@@ -230,6 +230,10 @@ class FriendsClient {
             InGamePlayerLocal* on = engine->CurrentPlayer();
             if (on->IsBot())
                 return played && sync && !sync->HasUnsentMoves();
+            // One letter a run, then the turn goes to the friend: each device comes
+            // back to the game several times.
+            if (played && player_.PassWhenOffered())
+                return false;
             if (player_.Step())
                 played = true;
             return false;
